@@ -1,0 +1,146 @@
+#include "JsonLine.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at text[i], or 0 when it is not valid.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::string JsonLine::quote(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"': out += "\\\""; ++i; continue;
+        case '\\': out += "\\\\"; ++i; continue;
+        case '\n': out += "\\n"; ++i; continue;
+        case '\r': out += "\\r"; ++i; continue;
+        case '\t': out += "\\t"; ++i; continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void JsonLine::key(std::string_view name)
+{
+    if (m_text.size() > 1)
+        m_text += ',';
+    m_text += quote(name);
+    m_text += ':';
+}
+
+JsonLine &JsonLine::add(std::string_view name, std::string_view value)
+{
+    key(name);
+    m_text += quote(value);
+    return *this;
+}
+
+JsonLine &JsonLine::add(std::string_view name, bool value)
+{
+    key(name);
+    m_text += value ? "true" : "false";
+    return *this;
+}
+
+JsonLine &JsonLine::add(std::string_view name, std::int64_t value)
+{
+    key(name);
+    m_text += std::to_string(value);
+    return *this;
+}
+
+JsonLine &JsonLine::add(std::string_view name, double value)
+{
+    if (!std::isfinite(value))
+        return addNull(name);
+    key(name);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    m_text += buffer;
+    return *this;
+}
+
+JsonLine &JsonLine::add(std::string_view name, const std::vector<std::string> &values)
+{
+    key(name);
+    m_text += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            m_text += ',';
+        m_text += quote(values[i]);
+    }
+    m_text += ']';
+    return *this;
+}
+
+JsonLine &JsonLine::addNull(std::string_view name)
+{
+    key(name);
+    m_text += "null";
+    return *this;
+}
+
+void JsonLine::writeTo(std::ostream &out) const
+{
+    out << m_text << "}\n";
+}
+
+} // namespace cli

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tessmar with its tests and runs them all.
+# With CI set: ASan+UBSan and -Werror, plus a ThreadSanitizer build for the
+# threaded libraries' tests.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+source scripts/deps.sh
+tessmar_install_missing "${tessmar_build_packages[@]}" "${tessmar_runtime_packages[@]}" "${tessmar_test_packages[@]}"
+
+jobs=$(nproc)
+ci=${CI:-}
+[[ "$ci" == "false" ]] && ci=
+
+build=build-test
+config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON)
+if [[ -n "$ci" ]]; then
+  config+=(-DTESSMAR_ASAN=ON -DTESSMAR_UBSAN=ON)
+fi
+
+cmake -S . -B "$build" "${config[@]}"
+cmake --build "$build" --parallel "$jobs"
+
+# Widget tests draw offscreen; the player tests need a sound server.
+export QT_QPA_PLATFORM=offscreen
+source scripts/test-services.sh
+tessmar_start_services
+trap tessmar_stop_services EXIT
+
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 300 --parallel "$jobs" || status=$?
+
+if [[ -n "$ci" && $status -eq 0 ]]; then
+  tsan=build-tsan
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON -DTESSMAR_TSAN=ON
+  tsan_targets=$(cmake --build "$tsan" --target help | sed -n 's/^\([a-z_]*_tests\): .*/\1/p' | grep -E '^(libactor|dirmonitor|catalog)_tests$' || true)
+  if [[ -n "$tsan_targets" ]]; then
+    # shellcheck disable=SC2086
+    cmake --build "$tsan" --parallel "$jobs" --target $tsan_targets
+    ctest --test-dir "$tsan" --output-on-failure --timeout 300 --parallel "$jobs" -L tsan || status=$?
+  fi
+fi
+exit $status

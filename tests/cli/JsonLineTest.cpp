@@ -1,0 +1,58 @@
+#include "ArgParser.h"
+#include "Command.h"
+#include "JsonLine.h"
+
+#include <gtest/gtest.h>
+
+TEST(JsonLine, KeepsKeyOrderAndTypes)
+{
+    cli::JsonLine line;
+    line.add("path", "/rec/a.au")
+        .add("size", 42)
+        .add("ok", true)
+        .addNull("date")
+        .add("keys", std::vector<std::string>{"A", "B"})
+        .add("missing", std::optional<std::string>{});
+    EXPECT_EQ(line.str(), R"({"path":"/rec/a.au","size":42,"ok":true,"date":null,"keys":["A","B"],"missing":null})");
+}
+
+TEST(JsonLine, EscapesControlCharactersAndRepairsBadUtf8)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"line\r\nnext\t", R"("line\r\nnext\t")"},
+        {std::string("\x01", 1), R"("\u0001")"},
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+        {"bad\xE9", "\"bad\xEF\xBF\xBD\""},
+        {"\xC0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const auto &[in, expected] : cases)
+        EXPECT_EQ(cli::JsonLine::quote(in), expected);
+}
+
+TEST(ArgParser, FlagsOptionsAndPositionals)
+{
+    cli::ArgParser p;
+    p.flag("regex").option("depth").option("content");
+    std::vector<std::string> args{"--depth", "4", "root", "--regex", "--content=", "--", "--x"};
+    p.parse(args);
+    EXPECT_TRUE(p.has("regex"));
+    EXPECT_EQ(p.integer("depth", 0, 10), 4);
+    EXPECT_EQ(p.value("content"), std::string());
+    EXPECT_EQ(p.positional(), (std::vector<std::string>{"root", "--x"}));
+}
+
+TEST(ArgParser, RejectsUnknownOptionsMissingValuesAndBadNumbers)
+{
+    const std::vector<std::vector<std::string>> bad = {{"--nope"}, {"--depth"}, {"--regex=1"}};
+    for (const auto &args : bad) {
+        cli::ArgParser p;
+        p.flag("regex").option("depth");
+        EXPECT_THROW(p.parse(args), cli::UsageError);
+    }
+    cli::ArgParser p;
+    p.option("depth");
+    std::vector<std::string> args{"--depth", "4x"};
+    p.parse(args);
+    EXPECT_THROW(p.integer("depth", 0, 10), cli::UsageError);
+}
