@@ -38,8 +38,16 @@ struct event_node
     event_handler_base* handler;
 };
 
+// The slots live in the executable: initial-exec access is a plain %fs load
+// even in position-independent objects.
+#if defined(__GNUC__)
+#define TESSMAR_TRACE_SLOT __attribute__((tls_model("initial-exec")))
+#else
+#define TESSMAR_TRACE_SLOT
+#endif
+
 namespace detail {
-extern constinit thread_local event_node* t_eventHead;
+extern constinit thread_local event_node* t_eventHead TESSMAR_TRACE_SLOT;
 int emitChain(event_node* head, const char* event, const char* format, ...);
 }
 

@@ -9,7 +9,7 @@ namespace trace {
 class scope;
 
 namespace detail {
-extern constinit thread_local const scope* t_scope;
+extern constinit thread_local const scope* t_scope TESSMAR_TRACE_SLOT;
 }
 
 /// A named region of code on the calling thread's scope stack; reports
