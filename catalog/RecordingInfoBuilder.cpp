@@ -1,0 +1,110 @@
+#include "RecordingInfoBuilder.h"
+
+#include <utility>
+
+RecordingInfoBuilder::RecordingInfoBuilder(Consumer consumer)
+    : m_consumer(std::move(consumer))
+{
+}
+
+void RecordingInfoBuilder::setCatalogFile(const QString &path)
+{
+    m_catalogPath = path;
+}
+
+void RecordingInfoBuilder::setFileName(const QString &name)
+{
+    if (!m_record)
+        return;
+    // Folders named in the catalog are ignored: the file lies beside the catalog.
+    const qsizetype nameStart = name.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype folderEnd = m_catalogPath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = folderEnd < 0 ? QString() : m_catalogPath.left(folderEnd + 1);
+    m_record->path = folder + name.mid(nameStart);
+}
+
+void RecordingInfoBuilder::setLineName(const QString &name)
+{
+    if (m_record)
+        m_record->lineName = name;
+}
+
+void RecordingInfoBuilder::setStart(const QDateTime &start)
+{
+    if (m_record)
+        m_record->start = start;
+}
+
+void RecordingInfoBuilder::setTimeZone(const QString &timeZone)
+{
+    if (m_record)
+        m_record->timeZone = timeZone;
+}
+
+void RecordingInfoBuilder::setLength(qint64 seconds)
+{
+    if (!m_record)
+        return;
+    m_record->length = seconds;
+    m_record->inProgress = false;
+}
+
+void RecordingInfoBuilder::setDirection(std::optional<direction_t> direction)
+{
+    if (m_record)
+        m_record->direction = direction;
+}
+
+void RecordingInfoBuilder::setNumber(const QString &number)
+{
+    if (m_record)
+        m_record->number = number;
+}
+
+void RecordingInfoBuilder::setCidName(const QString &name)
+{
+    if (m_record)
+        m_record->cidName = name;
+}
+
+void RecordingInfoBuilder::setDtmf(const QString &digits)
+{
+    if (m_record)
+        m_record->dtmf = digits;
+}
+
+void RecordingInfoBuilder::setCid(const QString &cid)
+{
+    if (m_record)
+        m_record->cid = cid;
+}
+
+void RecordingInfoBuilder::setNotes(const QString &notes)
+{
+    if (m_record)
+        m_record->notes = notes;
+}
+
+void RecordingInfoBuilder::setLineNumber(int number)
+{
+    if (m_record)
+        m_record->lineNumber = number;
+}
+
+void RecordingInfoBuilder::beginRecord()
+{
+    m_record = std::make_shared<RecordingInfo>();
+    m_record->inProgress = true;
+    m_record->catalogPath = m_catalogPath;
+}
+
+bool RecordingInfoBuilder::endRecord()
+{
+    if (!m_consumer)
+        throw std::bad_function_call();
+    if (!m_record)
+        return true; // nothing was begun: nothing to hand on, keep reading
+    RecordingInfoPtr finished = std::move(m_record);
+    m_record.reset();
+    return m_consumer(std::move(finished));
+}

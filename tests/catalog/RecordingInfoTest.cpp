@@ -1,0 +1,138 @@
+#include "RecordingInfo.h"
+#include "RecordingInfoBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+TEST(RecordingInfoTest, DefaultRecordIsEmpty)
+{
+    const RecordingInfo r;
+    EXPECT_TRUE(r.path.isEmpty());
+    EXPECT_FALSE(r.start.isValid());
+    EXPECT_FALSE(r.direction);
+    EXPECT_EQ(r.lineNumber, -1);
+    EXPECT_EQ(r.length, -1);
+    EXPECT_FALSE(r.inProgress);
+}
+
+struct LineNameCase {
+    const char *path;
+    const char *lineName;
+    bool inProgress;
+    int mode;
+    const char *expected;
+};
+
+void PrintTo(const LineNameCase &c, std::ostream *os)
+{
+    *os << c.path << " '" << c.lineName << "'" << (c.inProgress ? " in progress" : "") << " mode " << c.mode;
+}
+
+class AdjustLineNameTest : public ::testing::TestWithParam<LineNameCase> {};
+
+TEST_P(AdjustLineNameTest, FollowsTheModeTable)
+{
+    const LineNameCase &c = GetParam();
+    RecordingInfo r;
+    r.path = QString::fromUtf8(c.path);
+    r.lineName = QString::fromUtf8(c.lineName);
+    r.inProgress = c.inProgress;
+    r.adjustLineName(static_cast<LineNameAdjustmentMode>(c.mode));
+    EXPECT_EQ(r.lineName.toStdString(), c.expected);
+}
+
+constexpr const char *kFile = "/rec/Line 5/20240131/101500ua.au";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AdjustLineNameTest,
+    ::testing::Values(LineNameCase{kFile, "Header", true, Never, "Line 5"},
+                      LineNameCase{kFile, "Header", true, IfNotSet, "Line 5"},
+                      LineNameCase{kFile, "Header", true, Always, "Line 5"},
+                      LineNameCase{kFile, "Header", false, Never, "Header"},
+                      LineNameCase{kFile, "", false, Never, ""},
+                      LineNameCase{kFile, "Header", false, IfNotSet, "Header"},
+                      LineNameCase{kFile, "", false, IfNotSet, "Line 5"},
+                      LineNameCase{kFile, "Header", false, Always, "Line 5"},
+                      LineNameCase{kFile, "Header", true, 7, "Header"},
+                      // Directly in a top folder: no grandparent folder with a name.
+                      LineNameCase{"/rec/101500ua.au", "Header", true, Always, "Header"},
+                      LineNameCase{"/101500ua.au", "", false, Always, ""},
+                      LineNameCase{"Line 2/20240131/101500ua.au", "", false, Always, "Line 2"}));
+
+struct BuilderFixture : ::testing::Test {
+    std::vector<RecordingInfoPtr> records;
+    bool answer = true;
+    RecordingInfoBuilder builder{[this](RecordingInfoPtr r) {
+        records.push_back(std::move(r));
+        return answer;
+    }};
+};
+
+TEST_F(BuilderFixture, BuildsRecordBesideTheCatalog)
+{
+    builder.setCatalogFile(QStringLiteral("/rec/Line 1/20240131/catalog.xml"));
+    builder.beginRecord();
+    builder.setFileName(QStringLiteral("C:/elsewhere/101500ua.au"));
+    builder.setLineName(QStringLiteral("Line 1"));
+    builder.setNumber(QStringLiteral("5551234"));
+    builder.setDirection(incoming);
+    builder.setLineNumber(3);
+    builder.setNotes(QStringLiteral("n"));
+    EXPECT_TRUE(builder.endRecord());
+
+    ASSERT_EQ(records.size(), 1u);
+    const RecordingInfo &r = *records[0];
+    EXPECT_EQ(r.path, QStringLiteral("/rec/Line 1/20240131/101500ua.au"));
+    EXPECT_EQ(r.catalogPath, QStringLiteral("/rec/Line 1/20240131/catalog.xml"));
+    EXPECT_EQ(r.number, QStringLiteral("5551234"));
+    EXPECT_EQ(r.direction, incoming);
+    EXPECT_EQ(r.lineNumber, 3);
+    // No length was given: the logger is still writing it.
+    EXPECT_TRUE(r.inProgress);
+    EXPECT_EQ(r.length, -1);
+}
+
+TEST_F(BuilderFixture, LengthFinishesTheRecord)
+{
+    builder.beginRecord();
+    builder.setLength(0);
+    builder.endRecord();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FALSE(records[0]->inProgress);
+    EXPECT_EQ(records[0]->length, 0);
+}
+
+TEST_F(BuilderFixture, IgnoresSettersOutsideARecordAndStartsFresh)
+{
+    builder.setNumber(QStringLiteral("before"));
+    builder.beginRecord();
+    builder.setNumber(QStringLiteral("first"));
+    builder.setLineNumber(4);
+    builder.endRecord();
+    builder.setNumber(QStringLiteral("after"));
+    builder.beginRecord();
+    answer = false;
+    EXPECT_FALSE(builder.endRecord());
+
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->number, QStringLiteral("first"));
+    EXPECT_TRUE(records[1]->number.isEmpty());
+    EXPECT_EQ(records[1]->lineNumber, -1);
+    // A record handed on is never changed afterwards.
+    EXPECT_EQ(records[0]->number, QStringLiteral("first"));
+}
+
+TEST(RecordingInfoBuilderTest, EndRecordWithoutConsumerThrows)
+{
+    RecordingInfoBuilder builder;
+    builder.beginRecord();
+    EXPECT_THROW(builder.endRecord(), std::bad_function_call);
+}
+
+} // namespace
