@@ -64,7 +64,8 @@ inline event_node* currentHandlers() noexcept
 template <class... Args>
 inline int emit(const char* event, const char* format, Args... args)
 {
-    static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>) && ...),
+    static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args> ||
+                    std::is_null_pointer_v<Args>) && ...),
                   "trace::emit takes printf-style arguments only");
     event_node* head = detail::t_eventHead;
     if (head == nullptr) [[likely]]
