@@ -31,7 +31,8 @@ public:
     void record(const char* a, const char* b, const char* c, const char* d, const char* e) noexcept;
     void recordWords(std::uintptr_t tag, std::initializer_list<std::uintptr_t> words) noexcept;
 
-    /// The calling thread's innermost live box, or none. For inspection.
+    /// The calling thread's newest box, or none. For debugging only: a box
+    /// whose owner was destroyed on another thread stays named here.
     static const blackbox* current() noexcept;
 
     const char* name() const noexcept { return m_name; }
