@@ -7,9 +7,13 @@ function(tessmar_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(labels ${T_LABELS})
-  list(APPEND labels unit)
+  set(properties TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    # gtest_discover_tests splits lists, so labels are joined by hand.
+    list(JOIN T_LABELS "\\;" labels)
+    list(APPEND properties LABELS ${labels})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+    PROPERTIES ${properties})
 endfunction()
