@@ -71,6 +71,16 @@ struct OpenCase {
     int error; // 0: the open succeeds
 };
 
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void PrintTo(Access access, std::ostream *os)
+{
+    *os << static_cast<int>(access);
+}
+
 const OpenCase kOpenCases[] = {
     {"OpenExisting", true, true, false, 0},
     {"OpenMissing", false, true, false, ENOENT},
@@ -166,6 +176,11 @@ struct ChangeCase {
     Access to;
     const char *reopen; // the traced re-open, or none
 };
+
+void PrintTo(const ChangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const ChangeCase kChangeCases[] = {
     {"UpNoneToReadWrite", Access::None, true, true, true, Access::ReadWrite, "handle_lock_exclusive"},

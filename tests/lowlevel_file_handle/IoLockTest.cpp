@@ -64,6 +64,11 @@ struct TimeoutCase {
     bool exclusive;
 };
 
+void PrintTo(const TimeoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const TimeoutCase kTimeoutCases[] = {
     {"ReaderAgainstWriter", true, Kind::OpenFileDescription, false},
     {"WriterAgainstWriter", true, Kind::OpenFileDescription, true},
