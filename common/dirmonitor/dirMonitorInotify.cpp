@@ -1,0 +1,261 @@
+#include "dirMonitorInotify.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <deque>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace dirmonitor {
+
+namespace {
+
+constexpr std::uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// Both halves of a rename are queued by one system call, but a read can fall between them.
+constexpr int kMoveGraceMs = 10;
+
+std::string join(const std::string &relative, const std::string &name)
+{
+    return relative.empty() ? name : relative + '/' + name;
+}
+
+bool isUnder(const std::string &path, const std::string &folder)
+{
+    return path == folder
+        || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+            && path[folder.size()] == '/');
+}
+
+// Symbolic links to folders are not followed, so a link loop cannot make the tree endless.
+bool isRealFolder(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+} // namespace
+
+dirMonitorInotify::~dirMonitorInotify()
+{
+    close();
+}
+
+void dirMonitorInotify::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_watches.clear();
+    m_pendingMove.reset();
+    m_reportedByListing.clear();
+}
+
+bool dirMonitorInotify::start(const std::string &path, dirUpdateVisitor *visitor, std::int64_t *size)
+{
+    close();
+    m_visitor = visitor;
+    m_lastSize = -1;
+    m_singleFile = false;
+    m_fileName.clear();
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        return false;
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+
+    if (fs::is_directory(status)) {
+        m_folder = path;
+        watchTree({}, false);
+        if (m_watches.empty()) {
+            close();
+            return false;
+        }
+    } else {
+        const fs::path file(path);
+        m_singleFile = true;
+        m_fileName = file.filename().string();
+        m_folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        if (::inotify_add_watch(m_fd, m_folder.c_str(), IN_MODIFY | IN_ONLYDIR) < 0) {
+            close();
+            return false;
+        }
+        const auto bytes = fs::file_size(file, ec);
+        m_lastSize = ec ? -1 : static_cast<std::int64_t>(bytes);
+    }
+    if (size)
+        *size = m_lastSize;
+    return true;
+}
+
+void dirMonitorInotify::process(int timeoutMs)
+{
+    pollfd pfd { m_fd, POLLIN, 0 };
+    if (m_fd < 0 || ::poll(&pfd, 1, timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
+        if (m_singleFile && checkFileSize())
+            return;
+        m_visitor->idle();
+        return;
+    }
+    for (;;) {
+        readEvents();
+        // Every creation event queued before a new folder was listed has been read by now.
+        m_reportedByListing.clear();
+        if (!m_pendingMove)
+            break;
+        if (::poll(&pfd, 1, kMoveGraceMs) <= 0) {
+            flushPendingMove();
+            break;
+        }
+    }
+}
+
+void dirMonitorInotify::readEvents()
+{
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(n);) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+            handleEvent(*event);
+            offset += sizeof(inotify_event) + event->len;
+        }
+    }
+}
+
+void dirMonitorInotify::handleEvent(const inotify_event &event)
+{
+    if (event.mask & IN_IGNORED) {
+        m_watches.erase(event.wd);
+        return;
+    }
+    if (m_singleFile) {
+        handleSingleFileEvent(event);
+        return;
+    }
+    const auto watch = m_watches.find(event.wd);
+    // Events about a watched folder itself carry no name; its parent reports it.
+    if (watch == m_watches.end() || event.len == 0)
+        return;
+    const std::string name = join(watch->second, event.name);
+    const bool isFolder = event.mask & IN_ISDIR;
+
+    if (m_pendingMove) {
+        if ((event.mask & IN_MOVED_TO) && event.cookie == m_pendingMove->cookie) {
+            if (m_pendingMove->isFolder)
+                renameTree(m_pendingMove->name, name);
+            m_pendingMove.reset();
+            return;
+        }
+        flushPendingMove();
+    }
+
+    if (event.mask & IN_MOVED_FROM) {
+        m_pendingMove = pendingMove { event.cookie, name, isFolder };
+    } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+        if (m_reportedByListing.erase(name))
+            return;
+        m_visitor->fileAdded(name);
+        if (isFolder)
+            watchTree(name, true);
+    } else if (event.mask & IN_DELETE) {
+        m_reportedByListing.erase(name);
+        m_visitor->fileRemoved(name);
+    }
+}
+
+void dirMonitorInotify::handleSingleFileEvent(const inotify_event &event)
+{
+    if ((event.mask & IN_MODIFY) && event.len > 0 && m_fileName == event.name)
+        checkFileSize();
+}
+
+void dirMonitorInotify::flushPendingMove()
+{
+    const pendingMove move = std::move(*m_pendingMove);
+    m_pendingMove.reset();
+    if (move.isFolder)
+        unwatchTree(move.name);
+    m_visitor->fileRemoved(move.name);
+}
+
+void dirMonitorInotify::watchTree(const std::string &relative, bool report)
+{
+    std::deque<std::string> folders { relative };
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.front());
+        folders.pop_front();
+        if (addWatch(folder) < 0)
+            continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(absolute(folder), fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            const std::string child = join(folder, it->path().filename().string());
+            if (report) {
+                m_reportedByListing.insert(child);
+                m_visitor->fileAdded(child);
+            }
+            if (isRealFolder(it->path()))
+                folders.push_back(child);
+        }
+    }
+}
+
+int dirMonitorInotify::addWatch(const std::string &relative)
+{
+    // The root may be reached through a symbolic link; folders below it are taken as they are.
+    const std::uint32_t mask = kFolderMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
+    const int wd = ::inotify_add_watch(m_fd, absolute(relative).c_str(), mask);
+    if (wd >= 0)
+        m_watches[wd] = relative;
+    return wd;
+}
+
+void dirMonitorInotify::unwatchTree(const std::string &relative)
+{
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (isUnder(it->second, relative)) {
+            ::inotify_rm_watch(m_fd, it->first);
+            it = m_watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void dirMonitorInotify::renameTree(const std::string &from, const std::string &to)
+{
+    for (auto &[wd, path] : m_watches) {
+        if (isUnder(path, from))
+            path = to + path.substr(from.size());
+    }
+}
+
+bool dirMonitorInotify::checkFileSize()
+{
+    std::error_code ec;
+    const auto bytes = fs::file_size(m_folder / m_fileName, ec);
+    const std::int64_t size = ec ? -1 : static_cast<std::int64_t>(bytes);
+    if (size == m_lastSize)
+        return false;
+    m_lastSize = size;
+    m_visitor->sizeChanged(size);
+    m_visitor->changed();
+    return true;
+}
+
+std::string dirMonitorInotify::absolute(const std::string &relative) const
+{
+    return relative.empty() ? m_folder.string() : (m_folder / relative).string();
+}
+
+} // namespace dirmonitor

@@ -1,0 +1,71 @@
+#include "dirMonitorPoll.h"
+
+#include "dirMonitorPollHelper.h"
+
+namespace fs = std::filesystem;
+
+namespace dirmonitor {
+
+namespace {
+
+fs::path normalizedAbsolute(const std::string &path)
+{
+    std::error_code ec;
+    fs::path result = fs::absolute(path, ec).lexically_normal();
+    if (!result.has_filename())
+        result = result.parent_path();
+    return result;
+}
+
+} // namespace
+
+dirMonitorPoll::~dirMonitorPoll()
+{
+    // Closing first releases pollers that wait for room in the queue, so they can see the stop.
+    m_queue.close();
+    m_controller.stopAll();
+}
+
+bool dirMonitorPoll::start(const std::string &path, dirUpdateVisitor *visitor, std::int64_t *size)
+{
+    m_visitor = visitor;
+    m_root = normalizedAbsolute(path);
+    std::error_code ec;
+    if (size && fs::is_regular_file(m_root, ec)) {
+        const auto bytes = fs::file_size(m_root, ec);
+        *size = ec ? -1 : static_cast<std::int64_t>(bytes);
+    }
+    m_controller.launch(std::make_unique<dirMonitorPollHelper>(m_controller, m_queue, m_root, true));
+    return true;
+}
+
+void dirMonitorPoll::process(int timeoutMs)
+{
+    monitorEvent event;
+    if (!m_queue.take(event, timeoutMs)) {
+        if (m_visitor)
+            m_visitor->idle();
+        return;
+    }
+    if (!m_visitor)
+        return;
+    switch (event.kind) {
+    case monitorEvent::added:
+        m_visitor->fileAdded(fs::path(event.path).lexically_relative(m_root).string());
+        break;
+    case monitorEvent::removed:
+        m_visitor->fileRemoved(fs::path(event.path).lexically_relative(m_root).string());
+        break;
+    case monitorEvent::changed:
+        m_visitor->changed();
+        break;
+    case monitorEvent::sizeChanged: {
+        std::error_code ec;
+        const auto bytes = fs::file_size(event.path, ec);
+        m_visitor->sizeChanged(ec ? -1 : static_cast<std::int64_t>(bytes));
+        break;
+    }
+    }
+}
+
+} // namespace dirmonitor

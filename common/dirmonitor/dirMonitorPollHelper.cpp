@@ -1,0 +1,134 @@
+#include "dirMonitorPollHelper.h"
+
+#include "threadController.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace dirmonitor {
+
+namespace {
+
+bool isRealFolder(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+} // namespace
+
+dirMonitorPollHelper::dirMonitorPollHelper(threadController &controller, monitorEventQueue &queue, fs::path path,
+    bool initial)
+    : controllableThread(controller)
+    , m_queue(queue)
+    , m_path(std::move(path))
+{
+    std::error_code ec;
+    m_isFolder = fs::is_directory(m_path, ec);
+    m_lastTime = readTime();
+    m_forceCompare = m_isFolder && !timeFollowsChanges();
+    if (!m_isFolder)
+        return;
+    if (initial) {
+        list(true);
+        m_known.swap(m_current);
+    } else {
+        compare();
+    }
+}
+
+std::optional<fs::file_time_type> dirMonitorPollHelper::readTime() const
+{
+    std::error_code ec;
+    const auto time = fs::last_write_time(m_path, ec);
+    if (ec)
+        return std::nullopt;
+    return time;
+}
+
+// Some file systems (network shares among them) leave a folder's time alone
+// when entries come and go; such folders are compared on every cycle.
+bool dirMonitorPollHelper::timeFollowsChanges()
+{
+    if (!m_lastTime)
+        return false;
+    std::string probe = (m_path / ".tessmar-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    const auto after = readTime();
+    ::unlink(probe.c_str());
+    return after && after != m_lastTime;
+}
+
+void dirMonitorPollHelper::list(bool initial)
+{
+    m_current.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(m_path, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        m_current.insert(it->path().string());
+        if (initial && isRealFolder(it->path()))
+            controller().launch(std::make_unique<dirMonitorPollHelper>(controller(), m_queue, it->path(), true));
+    }
+}
+
+bool dirMonitorPollHelper::compare()
+{
+    list(false);
+    std::vector<std::string> added;
+    std::vector<std::string> removed;
+    std::set_difference(m_current.begin(), m_current.end(), m_known.begin(), m_known.end(),
+        std::back_inserter(added));
+    std::set_difference(m_known.begin(), m_known.end(), m_current.begin(), m_current.end(),
+        std::back_inserter(removed));
+    m_known.swap(m_current);
+    m_current.clear();
+
+    for (auto &path : added) {
+        const bool folder = isRealFolder(path);
+        if (!m_queue.post({ monitorEvent::added, path }))
+            return false;
+        if (folder)
+            controller().launch(std::make_unique<dirMonitorPollHelper>(controller(), m_queue, path, false));
+    }
+    for (auto &path : removed) {
+        if (!m_queue.post({ monitorEvent::removed, std::move(path) }))
+            return false;
+    }
+    return true;
+}
+
+void dirMonitorPollHelper::threadFunction()
+{
+    if (!m_isFolder && !m_lastTime)
+        return;
+    while (!mustStop()) {
+        const auto time = readTime();
+        std::error_code ec;
+        if (!time && !fs::is_directory(m_path, ec))
+            return;
+        if (m_forceCompare || time != m_lastTime) {
+            if (m_isFolder) {
+                if (!compare())
+                    return;
+            } else {
+                // A watched file reports its size first, as the notification monitor does.
+                if (!m_queue.post({ monitorEvent::sizeChanged, m_path.string() })
+                    || !m_queue.post({ monitorEvent::changed, m_path.string() }))
+                    return;
+                m_lastTime = time;
+            }
+        }
+        if (sleepUnlessStopped(kInterval))
+            return;
+    }
+}
+
+} // namespace dirmonitor

@@ -1,0 +1,229 @@
+#include "MonitorTestSupport.h"
+
+#include "TempDir.h"
+#include "defaultMonitorFactory.h"
+#include "dirMonitorInotify.h"
+#include "dirMonitorPoll.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace dirmonitor;
+using namespace dirmonitor::test;
+
+namespace {
+
+struct monitorKind {
+    const char *name;
+    std::unique_ptr<dirMonitor> (*make)();
+    // Polling sees a rename as one entry gone and another come.
+    bool renameReported;
+};
+
+const monitorKind kKinds[] = {
+    { "Inotify", [] { return std::unique_ptr<dirMonitor>(new dirMonitorInotify); }, false },
+    { "Poll", [] { return std::unique_ptr<dirMonitor>(new dirMonitorPoll); }, true },
+};
+
+void PrintTo(const monitorKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
+
+class MonitorTest : public ::testing::TestWithParam<monitorKind> {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_root / "Line02");
+        m_monitor = GetParam().make();
+    }
+
+    void start() { ASSERT_TRUE(m_monitor->start(m_root.path().string(), &m_rec)); }
+    bool seen(const std::string &event) { return driveUntilSeen(*m_monitor, m_rec, event); }
+
+    testsupport::TempDir m_root;
+    recorder m_rec;
+    std::unique_ptr<dirMonitor> m_monitor;
+};
+
+TEST_P(MonitorTest, CreateRenameDeleteInSubfolder)
+{
+    start();
+    writeFile(m_root / "Line02/x.au");
+    ASSERT_TRUE(seen("+Line02/x.au"));
+
+    fs::rename(m_root / "Line02/x.au", m_root / "Line02/y.au");
+    writeFile(m_root / "Line02/marker");
+    ASSERT_TRUE(seen("+Line02/marker"));
+    if (GetParam().renameReported) {
+        ASSERT_TRUE(seen("-Line02/x.au"));
+        EXPECT_TRUE(m_rec.has("+Line02/y.au"));
+    } else {
+        EXPECT_FALSE(m_rec.has("-Line02/x.au"));
+        EXPECT_FALSE(m_rec.has("+Line02/y.au"));
+    }
+
+    fs::remove(m_root / "Line02/y.au");
+    ASSERT_TRUE(seen("-Line02/y.au"));
+    EXPECT_EQ(m_rec.count("+Line02/x.au"), 1);
+    EXPECT_FALSE(m_rec.has("+Line02"));
+}
+
+TEST_P(MonitorTest, NewSubfolderThatAlreadyHoldsFilesReportsItThenItsFiles)
+{
+    testsupport::TempDir staging;
+    fs::create_directories(staging / "New/Deep");
+    writeFile(staging / "New/a.au");
+    writeFile(staging / "New/Deep/b.au");
+    start();
+
+    fs::rename(staging / "New", m_root / "New");
+    ASSERT_TRUE(seen("+New/Deep/b.au"));
+    ASSERT_TRUE(seen("+New/a.au"));
+    const auto position = [&](const std::string &e) {
+        return std::find(m_rec.events.begin(), m_rec.events.end(), e) - m_rec.events.begin();
+    };
+    EXPECT_LT(position("+New"), position("+New/a.au"));
+    EXPECT_LT(position("+New/Deep"), position("+New/Deep/b.au"));
+
+    // The new folders are watched from now on.
+    writeFile(m_root / "New/Deep/c.au");
+    ASSERT_TRUE(seen("+New/Deep/c.au"));
+    for (const char *event : { "+New", "+New/a.au", "+New/Deep", "+New/Deep/b.au" })
+        EXPECT_EQ(m_rec.count(event), 1) << event;
+}
+
+TEST_P(MonitorTest, FilesWrittenRightAfterMkdirAreReportedOnce)
+{
+    start();
+    fs::create_directory(m_root / "Fresh");
+    for (int i = 0; i < 20; ++i)
+        writeFile(m_root / "Fresh" / ("f" + std::to_string(i)));
+    ASSERT_TRUE(driveUntil(*m_monitor, [&] {
+        for (int i = 0; i < 20; ++i) {
+            if (!m_rec.has("+Fresh/f" + std::to_string(i)))
+                return false;
+        }
+        return true;
+    }));
+    // Late duplicates would arrive within the next cycle.
+    m_monitor->process(1500);
+    m_monitor->process(100);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(m_rec.count("+Fresh/f" + std::to_string(i)), 1) << i;
+    EXPECT_EQ(m_rec.count("+Fresh"), 1);
+}
+
+TEST_P(MonitorTest, DeletedSubfolderIsReportedRemoved)
+{
+    fs::create_directories(m_root / "Old/Inner");
+    writeFile(m_root / "Old/a.au");
+    start();
+    fs::remove_all(m_root / "Old");
+    ASSERT_TRUE(seen("-Old"));
+    EXPECT_FALSE(m_rec.has("+Old"));
+}
+
+TEST_P(MonitorTest, SingleFileReportsItsNewSize)
+{
+    const fs::path file = m_root / "watched.au";
+    writeFile(file, "1234");
+    // An old time, so the change cannot fall in the same clock tick as the creation.
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::int64_t size = 0;
+    ASSERT_TRUE(m_monitor->start(file.string(), &m_rec, &size));
+    EXPECT_EQ(size, 4);
+
+    std::ofstream(file, std::ios::app) << "5678";
+    ASSERT_TRUE(seen("changed"));
+    ASSERT_GE(m_rec.events.size(), 2u);
+    EXPECT_EQ(m_rec.events[m_rec.events.size() - 2], "size 8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, MonitorTest, ::testing::ValuesIn(kKinds),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InotifyMonitorTest, RenamedFolderReportsItsFilesUnderTheNewName)
+{
+    testsupport::TempDir root;
+    fs::create_directories(root / "A/Sub");
+    dirMonitorInotify monitor;
+    recorder rec;
+    ASSERT_TRUE(monitor.start(root.path().string(), &rec));
+
+    fs::rename(root / "A", root / "B");
+    writeFile(root / "B/Sub/x.au");
+    ASSERT_TRUE(driveUntilSeen(monitor, rec, "+B/Sub/x.au"));
+    EXPECT_EQ(rec.events, std::vector<std::string> { "+B/Sub/x.au" });
+}
+
+TEST(InotifyMonitorTest, FolderMovedOutIsRemovedAndNoLongerWatched)
+{
+    testsupport::TempDir root;
+    testsupport::TempDir outside;
+    fs::create_directories(root / "Gone");
+    dirMonitorInotify monitor;
+    recorder rec;
+    ASSERT_TRUE(monitor.start(root.path().string(), &rec));
+
+    fs::rename(root / "Gone", outside / "Gone");
+    ASSERT_TRUE(driveUntilSeen(monitor, rec, "-Gone"));
+    writeFile(outside / "Gone/late.au");
+    writeFile(root / "marker");
+    ASSERT_TRUE(driveUntilSeen(monitor, rec, "+marker"));
+    EXPECT_EQ(rec.events, (std::vector<std::string> { "-Gone", "+marker" }));
+}
+
+TEST(InotifyMonitorTest, MissingPathCannotStart)
+{
+    testsupport::TempDir root;
+    dirMonitorInotify monitor;
+    recorder rec;
+    EXPECT_FALSE(monitor.start((root / "missing").string(), &rec));
+}
+
+TEST(InotifyMonitorTest, QuietWaitCallsIdle)
+{
+    testsupport::TempDir root;
+    dirMonitorInotify monitor;
+    idleCounter visitor;
+    ASSERT_TRUE(monitor.start(root.path().string(), &visitor));
+    monitor.process(50);
+    EXPECT_EQ(visitor.idles, 1);
+}
+
+TEST(MonitorFactoryTest, PollsMissingPathsAndUsesInotifyOnLocalFolders)
+{
+    testsupport::TempDir root;
+    defaultMonitorFactory factory;
+    EXPECT_NE(dynamic_cast<dirMonitorPoll *>(factory((root / "missing").string()).get()), nullptr);
+    if (liesOnPolledFileSystem(root.path().string()))
+        GTEST_SKIP() << "the temporary folder is on a network file system";
+    EXPECT_NE(dynamic_cast<dirMonitorInotify *>(factory(root.path().string()).get()), nullptr);
+    writeFile(root / "file.au");
+    EXPECT_NE(dynamic_cast<dirMonitorInotify *>(factory((root / "file.au").string()).get()), nullptr);
+}
+
+TEST(MonitorFactoryTest, NetworkAndFuseFileSystemsArePolled)
+{
+    struct {
+        std::uint32_t type;
+        bool polled;
+    } const cases[] = {
+        { 0x6969, true }, // NFS
+        { 0xFF534D42, true }, // CIFS
+        { 0xFE534D42, true }, // SMB2
+        { 0x517B, true }, // SMB
+        { 0x65735546, true }, // FUSE
+        { 0xEF53, false }, // ext4
+        { 0x01021994, false }, // tmpfs
+        { 0x58465342, false }, // XFS
+        { 0x9123683E, false }, // Btrfs
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isPolledFileSystemType(c.type), c.polled) << std::hex << c.type;
+}
+
+} // namespace

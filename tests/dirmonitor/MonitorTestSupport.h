@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dirMonitor.h"
+#include "dirUpdateVisitorNull.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dirmonitor::test {
+
+/// Records notifications as "+name", "-name", "size N" and "changed".
+struct recorder : dirUpdateVisitorNull {
+    std::vector<std::string> events;
+
+    void fileAdded(const std::string &name) override { events.push_back("+" + name); }
+    void fileRemoved(const std::string &name) override { events.push_back("-" + name); }
+    void sizeChanged(std::int64_t size) override { events.push_back("size " + std::to_string(size)); }
+    void changed() override { events.push_back("changed"); }
+
+    bool has(const std::string &event) const { return std::count(events.begin(), events.end(), event) > 0; }
+    long count(const std::string &event) const { return std::count(events.begin(), events.end(), event); }
+};
+
+struct idleCounter : dirUpdateVisitorNull {
+    int idles = 0;
+    void idle() override { ++idles; }
+};
+
+/// Drives the monitor until `done` holds or a generous deadline passes.
+inline bool driveUntil(dirMonitor &monitor, const std::function<bool()> &done,
+    std::chrono::seconds deadline = std::chrono::seconds(15))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        monitor.process(100);
+    }
+    return true;
+}
+
+inline bool driveUntilSeen(dirMonitor &monitor, const recorder &rec, const std::string &event)
+{
+    return driveUntil(monitor, [&] { return rec.has(event); });
+}
+
+inline void writeFile(const std::filesystem::path &path, const std::string &content = "x")
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+} // namespace dirmonitor::test
