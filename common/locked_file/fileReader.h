@@ -10,7 +10,8 @@
 /// handle, and throws on bad-kind failures. Valid while the object lives.
 class fileReader : public lowlevel_file::read_lock {
 public:
-    explicit fileReader(lowlevel_file::handle_lock &handle, const lowlevel_file::timeout_t &timeout = std::nullopt);
+    explicit fileReader(
+        lowlevel_file::handle_lock &handle, const lowlevel_file::timeout_t &timeout = std::nullopt);
     ~fileReader() override;
 
     std::istream &stream() noexcept { return m_stream; }

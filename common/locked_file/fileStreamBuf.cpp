@@ -103,7 +103,8 @@ int fileStreamBuf::sync()
     return 0;
 }
 
-fileStreamBuf::pos_type fileStreamBuf::seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode)
+fileStreamBuf::pos_type fileStreamBuf::seekoff(
+    off_type off, std::ios_base::seekdir dir, std::ios_base::openmode)
 {
     if (dir == std::ios_base::cur && off == 0) {
         // Telling the position keeps the buffers.

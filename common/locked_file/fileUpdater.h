@@ -11,7 +11,8 @@
 /// letting the object go to see write errors: the destructor cannot report them.
 class fileUpdater : public lowlevel_file::write_lock {
 public:
-    explicit fileUpdater(lowlevel_file::handle_lock &handle, const lowlevel_file::timeout_t &timeout = std::nullopt);
+    explicit fileUpdater(
+        lowlevel_file::handle_lock &handle, const lowlevel_file::timeout_t &timeout = std::nullopt);
     ~fileUpdater() override;
 
     std::iostream &stream() noexcept { return m_stream; }

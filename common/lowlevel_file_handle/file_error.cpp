@@ -2,8 +2,8 @@
 
 namespace lowlevel_file {
 
-file_error::file_error(int errnum, const char *text, const id &fileName, const char *call,
-                       const std::source_location &where)
+file_error::file_error(
+    int errnum, const char *text, const id &fileName, const char *call, const std::source_location &where)
     : std::system_error(errnum, std::system_category(), text)
     , m_fileName(std::make_shared<const id>(fileName))
     , m_call(call)

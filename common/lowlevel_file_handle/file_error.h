@@ -17,7 +17,7 @@ using id = std::filesystem::path;
 class file_error : public std::system_error {
 public:
     file_error(int errnum, const char *text, const id &fileName, const char *call,
-               const std::source_location &where = std::source_location::current());
+        const std::source_location &where = std::source_location::current());
 
     const id &fileName() const noexcept { return *m_fileName; }
     const char *call() const noexcept { return m_call; }
@@ -34,6 +34,6 @@ inline constexpr const char *kOpenFailed = "File open failed";
 inline constexpr const char *kTruncationFailed = "File truncation failed";
 
 [[noreturn]] void throwOpenFailed(int errnum, const id &fileName, const char *call,
-                                  const std::source_location &where = std::source_location::current());
+    const std::source_location &where = std::source_location::current());
 
 } // namespace lowlevel_file

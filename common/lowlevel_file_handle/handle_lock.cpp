@@ -62,7 +62,7 @@ public:
         if (m_tried)
             return false;
         m_tried = true;
-        struct stat st {};
+        struct stat st { };
         if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR))
             return false;
         if (::chmod(m_path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
@@ -73,13 +73,15 @@ public:
     }
 
     /// Puts the mode back through the freshly opened descriptor, which reaches
-    /// the same file even if its name has changed meanwhile.
+    /// the same file even if its name has changed meanwhile. Call it while the
+    /// path is still valid: it names the file only as a fallback.
     void restore(int fd)
     {
         if (!m_cleared)
             return;
-        if (::fchmod(fd, m_mode) == 0)
-            m_cleared = false;
+        m_cleared = false;
+        if (::fchmod(fd, m_mode) != 0)
+            ::chmod(m_path.c_str(), m_mode);
     }
 
 private:
@@ -93,7 +95,7 @@ private:
 // O_NONBLOCK so that a FIFO cannot hang the open; reads and writes block.
 int finishOpen(int fd, bool io, const id &path, const char *call)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
@@ -196,8 +198,8 @@ int recreateHandle(int handle, const id &path, bool io, bool write)
     }
 }
 
-handle_lock::handle_lock(const id &path, bool mayOpen, bool mayCreate, bool read, bool write,
-                         const timeout_t &timeout)
+handle_lock::handle_lock(
+    const id &path, bool mayOpen, bool mayCreate, bool read, bool write, const timeout_t &timeout)
     : m_path(path)
 {
     const trace::scope traced("handle_open");

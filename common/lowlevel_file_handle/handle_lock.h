@@ -19,7 +19,7 @@ public:
     /// be set. `write` gives read-write access, `read` alone read access,
     /// neither no data access. Throws file_error ("File open failed", "open").
     handle_lock(const id &path, bool mayOpen, bool mayCreate, bool read, bool write,
-                const timeout_t &timeout = std::nullopt);
+        const timeout_t &timeout = std::nullopt);
     ~handle_lock();
 
     handle_lock(const handle_lock &) = delete;

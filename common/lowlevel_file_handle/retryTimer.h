@@ -15,8 +15,8 @@ class retryTimer {
 public:
     static constexpr int kFastRetries = 10;
     static constexpr int kBackoffSteps = 10;
-    static constexpr std::chrono::milliseconds kInitialDelay{10};
-    static constexpr std::chrono::milliseconds kDelayStep{10};
+    static constexpr std::chrono::milliseconds kInitialDelay { 10 };
+    static constexpr std::chrono::milliseconds kDelayStep { 10 };
 
     explicit retryTimer(const timeout_t &timeout);
 

@@ -7,7 +7,8 @@ const char *temporarily_unavailable::what() const noexcept
     return "File temporarily unavailable";
 }
 
-void throwTemporarilyUnavailable(int errnum, const id &fileName, const char *call, const std::source_location &where)
+void throwTemporarilyUnavailable(
+    int errnum, const id &fileName, const char *call, const std::source_location &where)
 {
     try {
         throwOpenFailed(errnum, fileName, call, where);

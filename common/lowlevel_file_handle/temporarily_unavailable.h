@@ -12,7 +12,8 @@ namespace lowlevel_file {
 /// ended the wait is its nested cause (std::rethrow_if_nested).
 class temporarily_unavailable : public std::exception {
 public:
-    explicit temporarily_unavailable(const std::source_location &where = std::source_location::current()) noexcept
+    explicit temporarily_unavailable(
+        const std::source_location &where = std::source_location::current()) noexcept
         : m_where(where)
     {
     }
@@ -27,6 +28,6 @@ private:
 /// Throws temporarily_unavailable with a file_error ("File open failed",
 /// `errnum`, `call`) as its nested cause.
 [[noreturn]] void throwTemporarilyUnavailable(int errnum, const id &fileName, const char *call,
-                                              const std::source_location &where = std::source_location::current());
+    const std::source_location &where = std::source_location::current());
 
 } // namespace lowlevel_file

@@ -190,7 +190,7 @@ TEST_F(LockedFile, WriteFailureThrowsWithTheSystemError)
     handle_lock handle(m_path, true, false, false, false);
     const int result = lftest::runInChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{10, 10};
+        const rlimit limit { 10, 10 };
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 40;
         fileUpdater updater(handle);
@@ -198,8 +198,8 @@ TEST_F(LockedFile, WriteFailureThrowsWithTheSystemError)
             updater.stream() << std::string(100, 'x');
             updater.stream().flush();
         } catch (const file_error &e) {
-            if (e.code().value() != EFBIG || std::string(e.what()).rfind("File write failed", 0) != 0 ||
-                std::string(e.call()) != "write")
+            if (e.code().value() != EFBIG || std::string(e.what()).rfind("File write failed", 0) != 0
+                || std::string(e.call()) != "write")
                 return 41;
             return updater.stream().bad() ? 0 : 42;
         }

@@ -60,7 +60,7 @@ LockHolder::LockHolder(const std::filesystem::path &path, bool exclusive, Kind k
         ::close(releasePipe[1]);
         char result = 'E';
         const int fd = ::open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        struct flock lock {};
+        struct flock lock { };
         lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
         lock.l_whence = SEEK_SET;
         const int command = kind == Kind::OpenFileDescription ? F_OFD_SETLKW : F_SETLKW;
@@ -69,8 +69,7 @@ LockHolder::LockHolder(const std::filesystem::path &path, bool exclusive, Kind k
         if (::write(ready[1], &result, 1) != 1)
             ::_exit(2);
         char ignored;
-        while (::read(releasePipe[0], &ignored, 1) < 0 && errno == EINTR) {
-        }
+        while (::read(releasePipe[0], &ignored, 1) < 0 && errno == EINTR) { }
         ::_exit(result == 'L' ? 0 : 1);
     }
     ::close(ready[1]);

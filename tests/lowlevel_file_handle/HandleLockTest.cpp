@@ -58,7 +58,7 @@ bool closeOnExec(int fd)
 
 mode_t modeOf(const std::filesystem::path &path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -82,16 +82,15 @@ void PrintTo(Access access, std::ostream *os)
 }
 
 const OpenCase kOpenCases[] = {
-    {"OpenExisting", true, true, false, 0},
-    {"OpenMissing", false, true, false, ENOENT},
-    {"OpenOrCreateExisting", true, true, true, 0},
-    {"OpenOrCreateMissing", false, true, true, 0},
-    {"CreateMissing", false, false, true, 0},
-    {"CreateExisting", true, false, true, EEXIST},
+    { "OpenExisting", true, true, false, 0 },
+    { "OpenMissing", false, true, false, ENOENT },
+    { "OpenOrCreateExisting", true, true, true, 0 },
+    { "OpenOrCreateMissing", false, true, true, 0 },
+    { "CreateMissing", false, false, true, 0 },
+    { "CreateExisting", true, false, true, EEXIST },
 };
 
-class HandleLockOpen : public ::testing::TestWithParam<std::tuple<OpenCase, Access>> {
-};
+class HandleLockOpen : public ::testing::TestWithParam<std::tuple<OpenCase, Access>> { };
 
 TEST_P(HandleLockOpen, FollowsDispositionAndAccess)
 {
@@ -134,20 +133,20 @@ TEST_P(HandleLockOpen, FollowsDispositionAndAccess)
 
 std::string openCaseName(const ::testing::TestParamInfo<std::tuple<OpenCase, Access>> &info)
 {
-    static const char *const kAccess[] = {"NoAccess", "Read", "ReadWrite"};
+    static const char *const kAccess[] = { "NoAccess", "Read", "ReadWrite" };
     return std::string(std::get<0>(info.param).name) + kAccess[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispositions, HandleLockOpen,
-                         ::testing::Combine(::testing::ValuesIn(kOpenCases),
-                                            ::testing::Values(Access::None, Access::Read, Access::ReadWrite)),
-                         openCaseName);
+    ::testing::Combine(
+        ::testing::ValuesIn(kOpenCases), ::testing::Values(Access::None, Access::Read, Access::ReadWrite)),
+    openCaseName);
 
 TEST(HandleLock, RefusesBadRequests)
 {
     testsupport::TempDir dir;
     EXPECT_THROW(handle_lock(dir / "x", false, false, true, false), std::invalid_argument);
-    for (bool io : {false, true}) {
+    for (bool io : { false, true }) {
         try {
             handle_lock handle(dir.path(), true, false, io, false);
             FAIL() << "a folder was opened as a file";
@@ -183,21 +182,22 @@ void PrintTo(const ChangeCase &c, std::ostream *os)
 }
 
 const ChangeCase kChangeCases[] = {
-    {"UpNoneToReadWrite", Access::None, true, true, true, Access::ReadWrite, "handle_lock_exclusive"},
-    {"UpNoneToRead", Access::None, true, true, false, Access::Read, "handle_lock_shared"},
-    {"UpReadToReadWrite", Access::Read, true, false, true, Access::ReadWrite, "handle_lock_exclusive"},
-    {"UpReadKeepsRead", Access::Read, true, true, false, Access::Read, nullptr},
-    {"UpReadWriteKeepsIt", Access::ReadWrite, true, true, false, Access::ReadWrite, nullptr},
-    {"UpNothingAsked", Access::None, true, false, false, Access::None, nullptr},
-    {"DownReadWriteToNone", Access::ReadWrite, false, false, false, Access::None, "handle_downgrade_deletable"},
-    {"DownReadWriteToRead", Access::ReadWrite, false, true, false, Access::Read, "handle_downgrade_readonly"},
-    {"DownReadToNone", Access::Read, false, false, true, Access::None, "handle_downgrade_deletable"},
-    {"DownReadKeepsRead", Access::Read, false, true, true, Access::Read, nullptr},
-    {"DownNoneKeepsNone", Access::None, false, false, false, Access::None, nullptr},
+    { "UpNoneToReadWrite", Access::None, true, true, true, Access::ReadWrite, "handle_lock_exclusive" },
+    { "UpNoneToRead", Access::None, true, true, false, Access::Read, "handle_lock_shared" },
+    { "UpReadToReadWrite", Access::Read, true, false, true, Access::ReadWrite, "handle_lock_exclusive" },
+    { "UpReadKeepsRead", Access::Read, true, true, false, Access::Read, nullptr },
+    { "UpReadWriteKeepsIt", Access::ReadWrite, true, true, false, Access::ReadWrite, nullptr },
+    { "UpNothingAsked", Access::None, true, false, false, Access::None, nullptr },
+    { "DownReadWriteToNone", Access::ReadWrite, false, false, false, Access::None,
+        "handle_downgrade_deletable" },
+    { "DownReadWriteToRead", Access::ReadWrite, false, true, false, Access::Read,
+        "handle_downgrade_readonly" },
+    { "DownReadToNone", Access::Read, false, false, true, Access::None, "handle_downgrade_deletable" },
+    { "DownReadKeepsRead", Access::Read, false, true, true, Access::Read, nullptr },
+    { "DownNoneKeepsNone", Access::None, false, false, false, Access::None, nullptr },
 };
 
-class HandleLockChange : public ::testing::TestWithParam<ChangeCase> {
-};
+class HandleLockChange : public ::testing::TestWithParam<ChangeCase> { };
 
 TEST_P(HandleLockChange, ReachesTheAskedAccess)
 {
@@ -216,7 +216,7 @@ TEST_P(HandleLockChange, ReachesTheAskedAccess)
             handle.downgrade(c.io, c.write);
     }
     if (c.reopen) {
-        EXPECT_EQ(recorder.scopes, std::vector<std::string>{c.reopen});
+        EXPECT_EQ(recorder.scopes, std::vector<std::string> { c.reopen });
     } else {
         EXPECT_TRUE(recorder.scopes.empty());
     }
@@ -231,7 +231,7 @@ TEST_P(HandleLockChange, ReachesTheAskedAccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, HandleLockChange, ::testing::ValuesIn(kChangeCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HandleLock, TracesOpenAndCloseAndCountsItself)
 {
@@ -243,7 +243,7 @@ TEST(HandleLock, TracesOpenAndCloseAndCountsItself)
     }
     EXPECT_THROW(handle_lock(dir / "missing.au", true, false, false, false), file_error);
     EXPECT_EQ(recorder.objectCount["lowlevel_file::handle_lock"], 0);
-    EXPECT_EQ(recorder.scopes, (std::vector<std::string>{"handle_open", "handle_close", "handle_open"}));
+    EXPECT_EQ(recorder.scopes, (std::vector<std::string> { "handle_open", "handle_close", "handle_open" }));
 }
 
 TEST(HandleLock, UpgradeReachesTheSameFileAfterARename)
@@ -254,11 +254,11 @@ TEST(HandleLock, UpgradeReachesTheSameFileAfterARename)
     handle_lock handle(path, true, false, false, false);
 
     ASSERT_EQ(lftest::runInChild([&] {
-                  std::filesystem::rename(path, dir / "renamed.au");
-                  writeFile(path, "impostor");
-                  return 0;
-              }),
-              0);
+        std::filesystem::rename(path, dir / "renamed.au");
+        writeFile(path, "impostor");
+        return 0;
+    }),
+        0);
 
     handle.upgrade(true, false);
     EXPECT_EQ(readAll(handle.handle()), "original");

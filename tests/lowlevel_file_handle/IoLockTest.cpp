@@ -41,7 +41,7 @@ TEST_F(IoLock, ReadersShareAndAWriterWaitsForAllOfThem)
     EXPECT_NO_THROW(read_lock(reader, 0ms));
     EXPECT_FALSE(reader.writable());
 
-    std::atomic<bool> written{false};
+    std::atomic<bool> written { false };
     std::thread writer([&] {
         handle_lock handle(m_path, true, false, false, false);
         write_lock lock(handle);
@@ -70,15 +70,14 @@ void PrintTo(const TimeoutCase &c, std::ostream *os)
 }
 
 const TimeoutCase kTimeoutCases[] = {
-    {"ReaderAgainstWriter", true, Kind::OpenFileDescription, false},
-    {"WriterAgainstWriter", true, Kind::OpenFileDescription, true},
-    {"WriterAgainstReader", false, Kind::OpenFileDescription, true},
-    {"WriterAgainstClassicReader", false, Kind::ProcessAssociated, true},
-    {"ReaderAgainstClassicWriter", true, Kind::ProcessAssociated, false},
+    { "ReaderAgainstWriter", true, Kind::OpenFileDescription, false },
+    { "WriterAgainstWriter", true, Kind::OpenFileDescription, true },
+    { "WriterAgainstReader", false, Kind::OpenFileDescription, true },
+    { "WriterAgainstClassicReader", false, Kind::ProcessAssociated, true },
+    { "ReaderAgainstClassicWriter", true, Kind::ProcessAssociated, false },
 };
 
-class IoLockTimeout : public IoLock, public ::testing::WithParamInterface<TimeoutCase> {
-};
+class IoLockTimeout : public IoLock, public ::testing::WithParamInterface<TimeoutCase> { };
 
 TEST_P(IoLockTimeout, GivesUpAfterTheTimeOut)
 {
@@ -112,7 +111,7 @@ TEST_P(IoLockTimeout, GivesUpAfterTheTimeOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, IoLockTimeout, ::testing::ValuesIn(kTimeoutCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IoLock, WithoutTimeOutWaitsUntilTheHolderLetsGo)
 {
@@ -192,7 +191,7 @@ TEST_F(IoLock, TruncateCutsAtTheCurrentOffset)
     // A size limit makes the system refuse to grow the file.
     const int result = lftest::runInChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4, 4};
+        const rlimit limit { 4, 4 };
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 30;
         write_lock lock(handle);
@@ -200,10 +199,10 @@ TEST_F(IoLock, TruncateCutsAtTheCurrentOffset)
         try {
             lock.truncate();
         } catch (const file_error &e) {
-            return e.code().value() == EFBIG && std::string(e.what()).rfind("File truncation failed", 0) == 0 &&
-                           std::string(e.call()) == "ftruncate"
-                       ? 0
-                       : 31;
+            return e.code().value() == EFBIG && std::string(e.what()).rfind("File truncation failed", 0) == 0
+                    && std::string(e.call()) == "ftruncate"
+                ? 0
+                : 31;
         }
         return 32;
     });

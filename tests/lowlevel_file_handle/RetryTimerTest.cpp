@@ -31,7 +31,7 @@ TEST(RetryTimer, YieldsTenTimesThenSleepsTenGrowingDelays)
     const auto fastStart = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i)
         timer.wait();
-    EXPECT_LT(std::chrono::steady_clock::now() - fastStart, initial * 5);
+    EXPECT_LT(std::chrono::steady_clock::now() - fastStart, initial * 10); // ten sleeps would take that long
     EXPECT_EQ(timer.fastRetriesLeft(), 0);
     EXPECT_EQ(timer.currentDelay(), initial);
 

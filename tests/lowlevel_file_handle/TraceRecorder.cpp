@@ -21,8 +21,8 @@ public:
         if (op == "+" && m_path.size() == 2 && m_path[0] == "object_count")
             m_totals[m_path[1]] += v;
     }
-    void value(std::string_view, std::int64_t) override {}
-    void value(std::string_view, std::string_view) override {}
+    void value(std::string_view, std::int64_t) override { }
+    void value(std::string_view, std::string_view) override { }
 
 private:
     std::map<std::string, int> &m_totals;
