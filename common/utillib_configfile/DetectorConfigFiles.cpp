@@ -1,0 +1,130 @@
+#include "DetectorConfigFiles.h"
+
+#include "ConfigFile.h"
+#include "LexicalCast.h"
+#include "fileUpdater.h"
+#include "handle_lock.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr const char *kSystem = "system";
+constexpr const char *kCidLength = "CIDLength";
+constexpr const char *kChunkSize = "DTMFChunkSize";
+constexpr const char *kStep = "DTMFStep";
+constexpr const char *kThreshold = "DTMFThreshold";
+constexpr const char *kMinToneLength = "DTMFMinToneLength";
+constexpr const char *kDigitRelativeThreshold = "DTMFDigitRelativeThreshold";
+constexpr const char *kInterdigitDelay = "DTMFInterdigitDelay";
+constexpr const char *kAnalysisInterval = "DTMFAnalysisInterval";
+
+// Where the logger keeps its configuration files.
+constexpr const char *kLoggerConfigFolder = "/etc";
+
+float readFloat(const C_CfgFileSection &section, const char *key, float defaultValue)
+{
+    return section.hasKey(key) ? Configuration::parseFloat(section.getValue(key)) : defaultValue;
+}
+
+int readInt(const C_CfgFileSection &section, const char *key, int defaultValue)
+{
+    return section.hasKey(key) ? Configuration::parseInt(section.getValue(key)) : defaultValue;
+}
+
+void createWithSystemSection(const std::filesystem::path &path)
+{
+    try {
+        lowlevel_file::handle_lock handle(path, false, true, true, true);
+        fileUpdater updater(handle);
+        updater.stream() << '[' << kSystem << "]\n";
+        updater.stream().flush();
+    } catch (const lowlevel_file::file_error &error) {
+        // Somebody else created it meanwhile: read theirs.
+        if (error.code() != std::errc::file_exists)
+            throw;
+    }
+}
+
+std::filesystem::path inAppLocalData(const char *name)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return std::filesystem::path(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString());
+}
+
+} // namespace
+
+float readCidLength(const std::filesystem::path &path)
+{
+    C_ConfigFile file(path, C_ConfigFile::ModeRead);
+    return readFloat(file.getSection(kSystem, true), kCidLength, kDefaultCidLength);
+}
+
+DtmfSettings readDtmfSettings(const std::filesystem::path &path)
+{
+    if (!std::filesystem::exists(path))
+        createWithSystemSection(path);
+    C_ConfigFile file(path, C_ConfigFile::ModeRead);
+    const C_CfgFileSection &section = file.getSection(kSystem, true);
+    const DtmfSettings defaults;
+    DtmfSettings settings;
+    settings.analysisInterval = readFloat(section, kAnalysisInterval, defaults.analysisInterval);
+    settings.interdigitDelay = readFloat(section, kInterdigitDelay, defaults.interdigitDelay);
+    settings.digitRelativeThreshold = readFloat(section, kDigitRelativeThreshold, defaults.digitRelativeThreshold);
+    settings.minToneLength = readInt(section, kMinToneLength, defaults.minToneLength);
+    settings.threshold = readFloat(section, kThreshold, defaults.threshold);
+    settings.step = readInt(section, kStep, defaults.step);
+    settings.chunkSize = readInt(section, kChunkSize, defaults.chunkSize);
+    return settings;
+}
+
+void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &settings)
+{
+    C_ConfigFile file(path, C_ConfigFile::ModeReadWrite);
+    C_CfgFileSection &section = file.getSection(kSystem, true);
+    section.setValue(kChunkSize, Configuration::formatInt(settings.chunkSize));
+    section.setValue(kStep, Configuration::formatInt(settings.step));
+    section.setValue(kThreshold, Configuration::formatFloat(settings.threshold));
+    section.setValue(kMinToneLength, Configuration::formatInt(settings.minToneLength));
+    section.setValue(kDigitRelativeThreshold, Configuration::formatFloat(settings.digitRelativeThreshold));
+    section.setValue(kInterdigitDelay, Configuration::formatFloat(settings.interdigitDelay));
+    section.setValue(kAnalysisInterval, Configuration::formatFloat(settings.analysisInterval));
+    file.save();
+}
+
+void writeDtmfSettingsWithBackup(const std::filesystem::path &path, const std::filesystem::path &backupPath,
+                                 const DtmfSettings &settings)
+{
+    writeDtmfSettings(backupPath, readDtmfSettings(path));
+    writeDtmfSettings(path, settings);
+}
+
+std::filesystem::path loggerConfigFilePath(LoggerConfigFile file)
+{
+    static constexpr const char *kNames[] = {"logger.ini", "logger.res", "logger.inf", "radio.ini"};
+    const int index = static_cast<int>(file);
+    if (index < 0 || index >= static_cast<int>(std::size(kNames)))
+        throw std::runtime_error("Invalid enum value for LoggerConfigFile");
+    std::string path = kLoggerConfigFolder;
+    if (!path.ends_with('/'))
+        path += '/';
+    return path + kNames[index];
+}
+
+std::filesystem::path cidConfigFilePath()
+{
+    return inAppLocalData("CID.ini");
+}
+
+std::filesystem::path dtmfConfigFilePath()
+{
+    return inAppLocalData("DTMF.ini");
+}
+
+std::filesystem::path dtmfBackupFilePath()
+{
+    return inAppLocalData("DTMF.ini.backup");
+}
