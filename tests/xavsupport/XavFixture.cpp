@@ -344,4 +344,12 @@ std::vector<std::uint8_t> readFileBytes(const std::filesystem::path &path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::uint8_t> audioPattern(std::size_t length, unsigned seed)
+{
+    std::vector<std::uint8_t> a(length);
+    for (std::size_t i = 0; i < length; ++i)
+        a[i] = std::uint8_t((i * 131 + seed * 17 + (i >> 8)) & 0xFF);
+    return a;
+}
+
 } // namespace testsupport

@@ -110,5 +110,7 @@ std::uint32_t le32At(const std::vector<std::uint8_t> &file, std::size_t offset);
 /// Text of a physical string of `width` bytes at `offset`.
 std::string textAt(const std::vector<std::uint8_t> &file, std::size_t offset, std::size_t width);
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path &path);
+/// Audio bytes that differ from block to block, so a misplaced copy shows.
+std::vector<std::uint8_t> audioPattern(std::size_t length, unsigned seed = 1);
 
 } // namespace testsupport

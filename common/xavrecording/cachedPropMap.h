@@ -1,0 +1,59 @@
+#pragma once
+
+#include "propHost.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// The extended header entries of a recording by key, each with its loaded
+/// stored value and an optional pending one. Entries keep the order in which
+/// they were read or added, so an unchanged file is written back as it was.
+class cachedPropMap {
+public:
+    explicit cachedPropMap(propHost &host) : m_host(host) {}
+    cachedPropMap(const cachedPropMap &) = delete;
+    cachedPropMap &operator=(const cachedPropMap &) = delete;
+
+    /// The stored value of `key` (pending change first), or none.
+    std::optional<std::string> find(std::string_view key) const;
+    /// Sets the stored value, creating the entry; touches the recording.
+    void set(std::string_view key, std::string value);
+    /// Removes the entry if it exists; touches the recording either way.
+    void remove(std::string_view key);
+    std::vector<std::string> keys() const;
+
+    bool loaded() const { return m_loaded; }
+    /// Starts a load: drops every loaded value; entries without a pending
+    /// change disappear.
+    void beginLoad();
+    void putLoaded(std::string key, std::string value);
+    void finishLoad() { m_loaded = true; }
+
+    /// Key and stored value of each entry, in order.
+    std::vector<std::pair<std::string, std::string>> stored() const;
+    /// Total size E of the entries as they would be written.
+    std::int64_t extendedSize() const;
+    /// Sets a stored value as part of writing the header (no touch).
+    void setQuietly(std::string_view key, std::string value);
+    /// After a header write: every stored value becomes the loaded one.
+    void commit();
+
+private:
+    struct entry {
+        std::string key;
+        std::optional<std::string> loaded;
+        std::optional<std::string> modified;
+        const std::string &value() const { return modified ? *modified : *loaded; }
+    };
+
+    entry *lookup(std::string_view key);
+    const entry *lookup(std::string_view key) const;
+
+    propHost &m_host;
+    std::vector<entry> m_entries;
+    bool m_loaded = false;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "fileReader.h"
+#include "fileUpdater.h"
+#include "handle_lock.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+/// One open recording file: a handle opened without data access plus at most
+/// one reader (shared lock) or one updater (exclusive lock) on it.
+class openedFile {
+public:
+    openedFile(const lowlevel_file::id &path, bool mayCreate);
+
+    /// A stream to read from: the updater's if there is one, else a reader's.
+    std::istream &readStream();
+    /// The updater; a reader is dropped (releasing its shared lock) first.
+    fileUpdater &updater();
+    /// Drops reader and updater, releasing their locks, and lowers the handle
+    /// to no data access so that other programs may delete or rename the file.
+    void release();
+
+    lowlevel_file::handle_lock &handle() { return m_handle; }
+
+private:
+    lowlevel_file::handle_lock m_handle;
+    std::unique_ptr<fileReader> m_reader;
+    std::unique_ptr<fileUpdater> m_updater;
+};
+
+/// The shared place where a recording keeps its open file. Every holder of
+/// the slot keeps the file open; the recording may empty it (closing the
+/// file) while holders remain, and the next user opens the file again.
+class fileSlot {
+public:
+    explicit fileSlot(lowlevel_file::id path) : m_path(std::move(path)) {}
+
+    /// The open file, opened now if the slot is empty.
+    openedFile &open(bool mayCreate);
+    /// The open file, or none.
+    std::shared_ptr<openedFile> current() const { return m_file; }
+    void close() { m_file.reset(); }
+
+private:
+    lowlevel_file::id m_path;
+    std::shared_ptr<openedFile> m_file;
+};
+
+/// Keeps a recording's file open and exclusively locked across several
+/// operations (returned by `file.openForUpdate()`). Cheap to copy; the file
+/// closes when the last holder and the recording's own operations let go.
+/// Not thread-safe, like the recording it came from.
+class recordingHolder {
+public:
+    recordingHolder() = default;
+    explicit recordingHolder(std::shared_ptr<fileSlot> slot) : m_slot(std::move(slot)) {}
+
+    /// A read-write stream over the whole file under the exclusive lock,
+    /// re-taken if a flush released it meanwhile. Valid until the next call
+    /// into the recording.
+    std::iostream &stream();
+    bool valid() const { return m_slot != nullptr; }
+    void reset() { m_slot.reset(); }
+
+private:
+    std::shared_ptr<fileSlot> m_slot;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+/// What a cached property asks of the recording that owns it.
+class propHost {
+public:
+    /// Loads the header if it has not been loaded yet.
+    virtual void loadNow() = 0;
+    /// Records a change: loads first if needed, then marks the recording dirty.
+    virtual void touch() = 0;
+
+protected:
+    ~propHost() = default;
+};

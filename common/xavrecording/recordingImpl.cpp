@@ -1,0 +1,635 @@
+#include "recordingImpl.h"
+
+#include "file_error.h"
+#include "instanceCounter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kBlockSize = 65536;
+constexpr std::int64_t kUnknownLength = 0x7FFFFFFF;
+
+using namespace au::xavv1;
+
+// Reads at an absolute position; bytes past the end of the file read as zero.
+std::size_t readAt(std::istream &in, std::int64_t position, void *out, std::size_t length)
+{
+    in.clear();
+    in.seekg(position);
+    std::size_t got = 0;
+    if (in) {
+        in.read(static_cast<char *>(out), std::streamsize(length));
+        got = std::size_t(in.gcount());
+    }
+    in.clear();
+    std::memset(static_cast<char *>(out) + got, 0, length - got);
+    return got;
+}
+
+void writeAt(std::iostream &io, std::int64_t position, const void *data, std::size_t length)
+{
+    io.clear();
+    io.seekp(position);
+    io.write(static_cast<const char *>(data), std::streamsize(length));
+    if (!io)
+        throw std::runtime_error("Writing the recording failed");
+}
+
+void writeWord(std::iostream &io, au::headerBuffer &header, std::size_t offset, std::uint32_t value)
+{
+    au::putBE32(header.data() + offset, value);
+    writeAt(io, std::int64_t(offset), header.data() + offset, 4);
+}
+
+} // namespace
+
+using impl = baseRecording::impl;
+
+impl::impl(const std::filesystem::path &path)
+    : m_path(std::filesystem::absolute(path).string()), m_fsPath(std::filesystem::absolute(path))
+{
+}
+
+impl::~impl()
+{
+    if (auto slot = m_slot.lock())
+        slot->close();
+}
+
+// ---- properties with behaviour of their own
+
+bool impl::brokenProp::get() const
+{
+    return m_owner.state() == headerState::violated;
+}
+
+void impl::brokenProp::set(const bool &value)
+{
+    if (!value)
+        m_owner.repair();
+}
+
+std::string impl::pathInterface::get() const
+{
+    return m_owner.m_path;
+}
+
+void impl::pathInterface::set(const std::string &)
+{
+    throw std::logic_error("Attempt to set pathname (should be prohibited by the type system)");
+}
+
+std::optional<bool> impl::fidInterface::get() const
+{
+    if (m_owner.m_fidPending)
+        return *m_owner.m_fidPending;
+    const auto stored = m_owner.extended.find(au::xavex::integrityDiscriminator::key);
+    if (!stored || stored->empty())
+        return std::nullopt;
+    if (!m_owner.m_fidEvaluated) {
+        m_owner.m_fidValue = m_owner.audioDigest() == *stored;
+        m_owner.m_fidEvaluated = true;
+    }
+    return m_owner.m_fidValue;
+}
+
+void impl::fidInterface::set(const std::optional<bool> &value)
+{
+    m_owner.extended.remove(au::xavex::integrityDiscriminator::key);
+    m_owner.m_fidPending = value;
+    m_owner.touch();
+}
+
+// ---- loading
+
+void impl::loadNow()
+{
+    if (m_loadState == loadState::notLoaded)
+        load();
+}
+
+void impl::touch()
+{
+    loadNow();
+    m_loadState = loadState::dirty;
+}
+
+void impl::reload()
+{
+    m_loadState = loadState::notLoaded;
+    load();
+}
+
+baseRecording::headerState impl::state()
+{
+    loadNow();
+    return m_state;
+}
+
+void impl::repair()
+{
+    loadNow();
+    if (m_state != headerState::violated)
+        return;
+    m_state = headerState::newFile;
+    touch();
+}
+
+std::shared_ptr<fileSlot> impl::acquire()
+{
+    auto slot = m_slot.lock();
+    if (!slot) {
+        slot = std::make_shared<fileSlot>(m_fsPath);
+        m_slot = slot;
+    }
+    return slot;
+}
+
+std::int64_t impl::fileLength(const std::shared_ptr<openedFile> &file)
+{
+    if (m_lengthFile.lock() == file)
+        return m_fileLength;
+    struct stat st {};
+    if (::fstat(file->handle().handle(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return 0;
+        throw lowlevel_file::file_error(errno, "File size unavailable", m_fsPath, "fstat");
+    }
+    m_fileLength = st.st_size;
+    m_lengthFile = file;
+    return m_fileLength;
+}
+
+void impl::decodeSlots(fields &f)
+{
+    for (int i = 0; i < kSlotCount; ++i) {
+        const tag t = tag(i);
+        try {
+            decodeSlot(m_header, t, f);
+        } catch (const au::impl::conversionError &) {
+            defaultSlot(t, f, m_path);
+            m_damaged = true;
+            m_blackbox.record("Exception ", trace::typeName<au::impl::conversionError>(), " while reading data ",
+                              valueTypeName(slot(t).type), ", performing default initialization");
+        }
+    }
+}
+
+void impl::load()
+{
+    if (m_loadState == loadState::notLoaded)
+        m_loadState = loadState::clean;
+    m_state = headerState::violated;
+    m_damaged = false;
+    m_fidEvaluated = false;
+    m_header.fill(0);
+    extended.beginLoad();
+
+    bool wordsDecoded = false;
+    bool slotsDecoded = false;
+    std::int64_t length = 0;
+    au::auWords words;
+    fields f = defaults(m_path);
+
+    std::shared_ptr<fileSlot> holder;
+    openedFile *file = nullptr;
+    try {
+        holder = acquire();
+        file = &holder->open(false);
+        file->readStream();
+    } catch (const std::runtime_error &) {
+        m_state = headerState::newFile;
+        file = nullptr;
+    }
+
+    if (file) {
+        try {
+            try {
+                length = fileLength(holder->current());
+            } catch (const std::runtime_error &) {
+                length = kUnknownLength;
+            }
+            std::istream &in = file->readStream();
+            std::uint8_t magic[4] = {};
+            readAt(in, 0, magic, sizeof magic);
+            if (au::hasMagic(magic)) {
+                readAt(in, 0, m_header.data(), m_header.size());
+                words = au::decodeWords(m_header, length);
+                wordsDecoded = true;
+                m_state = headerState::plain;
+                if (words.dataOffset >= std::int64_t(au::kHeaderSize)) {
+                    try {
+                        checkLabels(m_header);
+                        decodeSlots(f);
+                        const auto entries = au::xavex::readEntries(
+                            [&in](std::int64_t position, char *out, std::size_t n) { return readAt(in, position, out, n); },
+                            f.extendedHeadersSize, words.dataOffset);
+                        for (const auto &[key, value] : entries.entries)
+                            extended.putLoaded(key, value);
+                        slotsDecoded = true;
+                        m_state = !m_damaged && entries.ok ? headerState::complete : headerState::violated;
+                    } catch (const au::impl::validationError &) {
+                        m_blackbox.record("Validation error ", trace::typeName<au::impl::validationError>());
+                        m_state = headerState::violated;
+                    } catch (const std::runtime_error &e) {
+                        m_blackbox.record("Read error ", typeid(e).name());
+                        m_state = headerState::violated;
+                    }
+                } else if (words.dataOffset != au::kPlainDataOffset) {
+                    m_state = headerState::violated;
+                }
+            }
+        } catch (const std::runtime_error &) {
+            m_state = headerState::violated;
+        }
+    }
+
+    if (!wordsDecoded) {
+        words = au::auWords{};
+        words.dataOffset = au::defaultDataOffset(0, length);
+    }
+    if (!slotsDecoded)
+        f = defaults(m_path);
+    storeWords(words);
+    storeLoaded(f);
+    extended.finishLoad();
+}
+
+void impl::storeWords(const au::auWords &w)
+{
+    dataOffset.setLoaded(w.dataOffset);
+    dataSize.setLoaded(w.dataSize);
+    sizeUnknown.setLoaded(w.sizeUnknown);
+    sampleEncoding.setLoaded(w.sampleEncoding);
+    sampleRate.setLoaded(w.sampleRate);
+    numChannels.setLoaded(w.numChannels);
+}
+
+void impl::storeLoaded(const fields &f)
+{
+    signature.setLoaded(f.signature);
+    filename.setLoaded(f.filename);
+    channel.setLoaded(f.channel);
+    startTime.setLoaded(f.startTime);
+    timezone.setLoaded(f.timezone);
+    hostname.setLoaded(f.hostname);
+    hostDescription.setLoaded(f.hostDescription);
+    codec.setLoaded(f.codec);
+    alc.setLoaded(f.alc);
+    esf.setLoaded(f.esf);
+    resolution.setLoaded(f.resolution);
+    framing.setLoaded(f.framing);
+    switchType.setLoaded(f.switchType);
+    lastModified.setLoaded(f.lastModified);
+    dtmfDecoded.setLoaded(f.dtmfDecoded);
+    cidDecoded.setLoaded(f.cidDecoded);
+    direction.setLoaded(f.direction);
+    number.setLoaded(f.number);
+    timeout.setLoaded(f.timeout);
+    loggerModel.setLoaded(f.loggerModel);
+    recordingSerial.setLoaded(f.recordingSerial);
+    physicalChannel.setLoaded(f.physicalChannel);
+    extendedHeadersSize.setLoaded(f.extendedHeadersSize);
+    important.setLoaded(f.important);
+    timestamped.setLoaded(f.timestamped);
+    address.setLoaded(f.address);
+}
+
+fields impl::currentFields() const
+{
+    fields f;
+    f.signature = signature.get();
+    f.filename = filename.get();
+    f.channel = channel.get();
+    f.startTime = startTime.get();
+    f.timezone = timezone.get();
+    f.hostname = hostname.get();
+    f.hostDescription = hostDescription.get();
+    f.codec = codec.get();
+    f.alc = alc.get();
+    f.esf = esf.get();
+    f.resolution = resolution.get();
+    f.framing = framing.get();
+    f.switchType = switchType.get();
+    f.lastModified = lastModified.get();
+    f.dtmfDecoded = dtmfDecoded.get();
+    f.cidDecoded = cidDecoded.get();
+    f.direction = direction.get();
+    f.number = number.get();
+    f.timeout = timeout.get();
+    f.loggerModel = loggerModel.get();
+    f.recordingSerial = recordingSerial.get();
+    f.physicalChannel = physicalChannel.get();
+    f.extendedHeadersSize = extendedHeadersSize.get();
+    f.important = important.get();
+    f.timestamped = timestamped.get();
+    f.address = address.get();
+    return f;
+}
+
+void impl::commitFields(const fields &f)
+{
+    signature.commit(f.signature);
+    filename.commit(f.filename);
+    channel.commit(f.channel);
+    startTime.commit(f.startTime);
+    timezone.commit(f.timezone);
+    hostname.commit(f.hostname);
+    hostDescription.commit(f.hostDescription);
+    codec.commit(f.codec);
+    alc.commit(f.alc);
+    esf.commit(f.esf);
+    resolution.commit(f.resolution);
+    framing.commit(f.framing);
+    switchType.commit(f.switchType);
+    lastModified.commit(f.lastModified);
+    dtmfDecoded.commit(f.dtmfDecoded);
+    cidDecoded.commit(f.cidDecoded);
+    direction.commit(f.direction);
+    number.commit(f.number);
+    timeout.commit(f.timeout);
+    loggerModel.commit(f.loggerModel);
+    recordingSerial.commit(f.recordingSerial);
+    physicalChannel.commit(f.physicalChannel);
+    extendedHeadersSize.commit(f.extendedHeadersSize);
+    important.commit(f.important);
+    timestamped.commit(f.timestamped);
+    address.commit(f.address);
+}
+
+// ---- writing
+
+void impl::stampLastModified()
+{
+    if (!lastModified.setExplicitly())
+        lastModified.setModifiedQuietly(CVEKDateTime::currentLocal());
+}
+
+void impl::settleDiscriminator()
+{
+    if (!m_fidPending)
+        return;
+    const std::optional<bool> status = *m_fidPending;
+    if (status.value_or(false)) {
+        extended.setQuietly(au::xavex::integrityDiscriminator::key, audioDigest());
+        m_fidValue = true;
+        m_fidEvaluated = true;
+    }
+    m_fidPending.reset();
+}
+
+void impl::writeHeader(openedFile &file)
+{
+    if (m_state == headerState::violated)
+        throw formatViolation();
+    std::iostream &io = file.updater().stream();
+    if (m_state == headerState::newFile)
+        au::putMagic(m_header);
+
+    // The discriminator entry is settled before the area is sized, so that a
+    // new entry moves the audio instead of being written over its start.
+    settleDiscriminator();
+    const std::int64_t e = extended.extendedSize();
+    const std::int64_t offset = dataOffset.get();
+    if (offset < std::int64_t(au::kHeaderSize) + e)
+        relocate(file, offset, std::max(au::requiredDataOffset(e), offset));
+
+    if (m_state == headerState::newFile || m_state == headerState::plain)
+        putLabels(m_header);
+    m_state = headerState::complete;
+
+    const au::auWords words{dataOffset.get(), dataSize.get(), sizeUnknown.get(),
+                            sampleEncoding.get(), sampleRate.get(), numChannels.get()};
+    au::putWords(m_header, words);
+    dataOffset.commit(words.dataOffset);
+    dataSize.commit(words.dataSize);
+    sizeUnknown.commit(words.sizeUnknown);
+    sampleEncoding.commit(words.sampleEncoding);
+    sampleRate.commit(words.sampleRate);
+    numChannels.commit(words.numChannels);
+
+    fields f = currentFields();
+    f.extendedHeadersSize = std::uint32_t(e);
+    fields written = f;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const tag t = tag(i);
+        const std::string text = encodeSlot(m_header, t, f);
+        if (t == au::xavv1::extendedHeadersSize)
+            continue;
+        try {
+            decodeText(t, text, written);
+        } catch (const au::impl::conversionError &) {
+            // Only a date or time that formats too short; keep the value as set.
+        }
+    }
+
+    std::int64_t p = au::xavex::kAreaStart;
+    for (const auto &[key, value] : extended.stored()) {
+        const std::string bytes = au::xavex::entryBytes(key, value);
+        writeAt(io, p, bytes.data(), bytes.size());
+        p += au::xavex::entrySize(value.size());
+    }
+    au::putChecksum(m_header);
+    writeAt(io, 0, m_header.data(), m_header.size());
+    io.flush();
+
+    commitFields(written);
+    extended.commit();
+    m_fileLength = std::max(m_fileLength, std::int64_t(au::kHeaderSize));
+    m_loadState = loadState::clean;
+}
+
+void impl::relocate(openedFile &file, std::int64_t from, std::int64_t to)
+{
+    std::iostream &io = file.updater().stream();
+    std::int64_t size = dataSize.get();
+    if (sizeUnknown.get()) {
+        // A logger may have appended since the header was read: move all of it.
+        struct stat st {};
+        if (::fstat(file.handle().handle(), &st) == 0)
+            size = std::max<std::int64_t>(size, st.st_size - from);
+    }
+
+    // Interim size word: an interrupted move still declares every byte up to
+    // the end of the moved data as audio.
+    writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(size + to - from, false));
+
+    std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
+    for (std::int64_t end = size; end > 0;) {
+        const std::int64_t start = (end - 1) / kBlockSize * kBlockSize;
+        const std::size_t n = std::size_t(end - start);
+        readAt(io, from + start, block.data(), n);
+        writeAt(io, to + start, block.data(), n);
+        end = start;
+    }
+    if (size == 0 && to != from) {
+        const char zero = 0;
+        writeAt(io, to - 1, &zero, 1);
+    }
+    writeWord(io, m_header, au::dataOffset::offset, std::uint32_t(to));
+    writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(dataSize.get(), sizeUnknown.get()));
+    io.flush();
+    dataOffset.commit(to);
+    m_fileLength = std::max(m_fileLength, to + size);
+}
+
+void impl::flush()
+{
+    if (m_loadState != loadState::dirty)
+        return;
+    stampLastModified();
+    {
+        const auto holder = acquire();
+        writeHeader(holder->open(true));
+    }
+    if (sizeUnknown.get())
+        return;
+    // Somebody still holds the file: let the logger delete or rename it.
+    if (const auto slot = m_slot.lock()) {
+        if (const auto file = slot->current()) {
+            file->release();
+            m_lengthFile.reset();
+        }
+    }
+}
+
+// ---- file operations
+
+bool impl::exists() const
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(m_fsPath, ec));
+}
+
+void impl::remove()
+{
+    if (auto slot = m_slot.lock())
+        slot->close();
+    if (::unlink(m_fsPath.c_str()) != 0)
+        throw lowlevel_file::file_error(errno, "File removal failed", m_fsPath, "unlink");
+}
+
+recordingHolder impl::openForUpdate()
+{
+    // Load first: a file created by the open must not read as a broken one.
+    loadNow();
+    auto holder = acquire();
+    holder->open(true).updater();
+    return recordingHolder(holder);
+}
+
+// ---- audio
+
+std::int64_t impl::read(std::int64_t offset, void *buffer, std::int64_t length)
+{
+    const std::int64_t size = dataSize.get();
+    if (offset < 0 || offset >= size)
+        return 0;
+    const std::int64_t n = std::min(length, size - offset);
+    if (n < 1)
+        return 0;
+    const auto holder = acquire();
+    std::istream &in = holder->open(false).readStream();
+    in.clear();
+    in.seekg(dataOffset.get() + offset);
+    in.read(static_cast<char *>(buffer), std::streamsize(n));
+    const std::int64_t got = in.gcount();
+    in.clear();
+    return got;
+}
+
+std::int64_t impl::write(std::int64_t offset, const void *buffer, std::int64_t length)
+{
+    loadNow();
+    if (m_state == headerState::violated)
+        throw formatViolation();
+    if (offset < 0 || length < 0)
+        throw std::invalid_argument("audio write outside the recording");
+    stampLastModified();
+    const auto holder = acquire();
+    openedFile &file = holder->open(true);
+    writeHeader(file);
+    std::iostream &io = file.updater().stream();
+
+    const std::int64_t previousSize = dataSize.get();
+    if (offset + length > previousSize) {
+        dataSize.commit(offset + length);
+        writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
+    }
+    forgetIntegrity();
+
+    const std::int64_t at = dataOffset.get() + offset;
+    writeAt(io, at, buffer, std::size_t(length));
+    io.flush();
+    m_fileLength = std::max(m_fileLength, at + length);
+
+    if (m_running && offset == previousSize && m_consumed == offset) {
+        m_running->update(buffer, std::size_t(length));
+        m_consumed += length;
+    } else {
+        m_running.reset();
+    }
+    return length;
+}
+
+std::int64_t impl::truncate(std::int64_t length)
+{
+    length = std::max<std::int64_t>(length, 0);
+    if (length < dataSize.get()) {
+        if (state() == headerState::violated)
+            throw formatViolation();
+        stampLastModified();
+        const auto holder = acquire();
+        openedFile &file = holder->open(true);
+        writeHeader(file);
+        fileUpdater &updater = file.updater();
+        updater.stream().clear();
+        updater.stream().seekp(dataOffset.get() + length);
+        updater.truncate();
+        m_fileLength = dataOffset.get() + length;
+        m_running.reset();
+        forgetIntegrity();
+        dataSize.set(length);
+    }
+    return dataSize.get();
+}
+
+void impl::forgetIntegrity()
+{
+    m_fidEvaluated = false;
+    m_fidPending.reset();
+}
+
+void impl::restartDigest()
+{
+    m_running = std::make_unique<md5Digest>();
+    m_consumed = 0;
+}
+
+std::string impl::audioDigest()
+{
+    const std::int64_t size = dataSize.get();
+    if (m_running && m_consumed == size)
+        return m_running->finishCopy();
+    auto digest = std::make_unique<md5Digest>();
+    const auto holder = acquire();
+    std::istream &in = holder->open(false).readStream();
+    std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
+    const std::int64_t start = dataOffset.get();
+    for (std::int64_t done = 0; done < size;) {
+        const std::size_t n = std::size_t(std::min(kBlockSize, size - done));
+        readAt(in, start + done, block.data(), n);
+        digest->update(block.data(), n);
+        done += std::int64_t(n);
+    }
+    m_running = std::move(digest);
+    m_consumed = size;
+    return m_running->finishCopy();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "baseRecording.h"
+#include "instanceCounter.h"
+#include "recordingFacets.h"
+
+#include <string>
+
+/// One logger recording file. Nothing is read at construction; the header is
+/// loaded on first use, the file is opened per operation under the whole-file
+/// locks, and changes stay in memory until `file.flush()`. Loading never
+/// throws for a bad file: see `internals.state()` and `internals.broken`.
+/// Not thread-safe: one thread at a time per object.
+class xavRecording : public baseRecording {
+public:
+    /// `path` is made absolute against the current folder; no file is touched.
+    explicit xavRecording(const std::string &path);
+    ~xavRecording() override;
+
+    /// Reads the header again; pending changes stay and keep overriding.
+    virtual void reload();
+
+    recordingFacets::file file;
+    recordingFacets::audio audio;
+    recordingFacets::source source;
+    recordingFacets::decoding decoding;
+    recordingFacets::addressLookup addressLookup;
+    recordingFacets::integrity integrity;
+    recordingFacets::user user;
+    recordingFacets::internals internals;
+
+private:
+    trace::instanceCounter<xavRecording> m_counter;
+};

@@ -1,0 +1,61 @@
+#include "xavRecording.h"
+
+#include "LoggerPattern.h"
+#include "RunProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using testsupport::TempDir;
+
+TEST(TwoProcess, ReaderFollowsAnAppendingLoggerWithoutTearing)
+{
+    TempDir dir;
+    const auto path = (dir / "live.au").string();
+    constexpr int kChunks = 150;
+    constexpr int kChunkSize = 800;
+
+    std::atomic<bool> done{false};
+    testsupport::ProcessResult writer;
+    std::thread child([&] {
+        writer = testsupport::runProcess(
+            {XAV_LOGGER_WRITER, path, std::to_string(kChunks), std::to_string(kChunkSize), "3"});
+        done = true;
+    });
+
+    xavRecording reader(path);
+    std::int64_t lastSize = 0;
+    int partialSightings = 0;
+    std::vector<std::uint8_t> buf;
+    while (!done) {
+        reader.reload();
+        const std::int64_t size = reader.audio.dataSize.get();
+        if (reader.internals.state() == baseRecording::headerState::newFile) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(reader.internals.state(), baseRecording::headerState::complete);
+        ASSERT_EQ(size % kChunkSize, 0) << "a chunk was seen half written";
+        ASSERT_GE(size, lastSize);
+        if (size > 0 && size < std::int64_t(kChunks) * kChunkSize) {
+            ++partialSightings;
+            EXPECT_TRUE(reader.audio.sizeUnknown.get());
+        }
+        lastSize = size;
+        buf.assign(std::size_t(size), 0);
+        ASSERT_EQ(reader.audio.read(0, buf.data(), size), size);
+        for (std::int64_t i = 0; i < size; ++i)
+            ASSERT_EQ(buf[std::size_t(i)], loggerByte(i)) << "at " << i;
+    }
+    child.join();
+    ASSERT_EQ(writer.exitCode, 0) << writer.err;
+    EXPECT_GT(partialSightings, 0);
+
+    reader.reload();
+    EXPECT_FALSE(reader.audio.sizeUnknown.get());
+    EXPECT_EQ(reader.audio.dataSize.get(), std::int64_t(kChunks) * kChunkSize);
+    EXPECT_EQ(reader.source.channel.get(), "Line 3");
+}
