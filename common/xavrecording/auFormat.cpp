@@ -202,7 +202,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string printf2(const char *format, int a, int b, int c)
+std::string formatted3(const char *format, int a, int b, int c)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, a, b, c);
@@ -398,12 +398,12 @@ void decodeTime(std::string_view text, CVEKDateTime &into)
 
 std::string encodeDate(const CVEKDateTime &v)
 {
-    return printf2("%04d%02d%02d", v.year(), v.month(), v.day());
+    return formatted3("%04d%02d%02d", v.year(), v.month(), v.day());
 }
 
 std::string encodeTime(const CVEKDateTime &v)
 {
-    return printf2("%02d%02d%02d", v.hour(), v.minute(), v.second());
+    return formatted3("%02d%02d%02d", v.hour(), v.minute(), v.second());
 }
 
 CVEKDateTime decodeDateTime(std::string_view text)

@@ -1,5 +1,6 @@
-// Appends audio to a recording the way a logger does: the size word says
-// "unknown" while the call lasts, and each chunk goes in with its own write.
+// Appends audio to an existing recording the way a logger does: the size
+// word says "unknown" while the call lasts, each chunk goes in with its own
+// write, and the size is settled at the end.
 // Usage: xav_logger_writer PATH CHUNKS CHUNK_SIZE PAUSE_MS
 #include "xavRecording.h"
 
@@ -23,8 +24,6 @@ int main(int argc, char **argv)
         const auto pause = std::chrono::milliseconds(std::stoi(argv[4]));
         xavRecording rec(argv[1]);
         rec.audio.sizeUnknown.set(true);
-        rec.source.channel.set("Line 3");
-        rec.file.flush();
         std::vector<std::uint8_t> chunk(std::size_t(chunkSize), 0);
         for (int c = 0; c < chunks; ++c) {
             const std::int64_t at = std::int64_t(c) * chunkSize;

@@ -18,6 +18,14 @@ TEST(TwoProcess, ReaderFollowsAnAppendingLoggerWithoutTearing)
     constexpr int kChunks = 150;
     constexpr int kChunkSize = 800;
 
+    // The logger has created the file before anybody looks at it.
+    {
+        xavRecording created(path);
+        created.audio.sizeUnknown.set(true);
+        created.source.channel.set("Line 3");
+        created.file.flush();
+    }
+
     std::atomic<bool> done{false};
     testsupport::ProcessResult writer;
     std::thread child([&] {
@@ -33,10 +41,6 @@ TEST(TwoProcess, ReaderFollowsAnAppendingLoggerWithoutTearing)
     while (!done) {
         reader.reload();
         const std::int64_t size = reader.audio.dataSize.get();
-        if (reader.internals.state() == baseRecording::headerState::newFile) {
-            std::this_thread::yield();
-            continue;
-        }
         ASSERT_EQ(reader.internals.state(), baseRecording::headerState::complete);
         ASSERT_EQ(size % kChunkSize, 0) << "a chunk was seen half written";
         ASSERT_GE(size, lastSize);
