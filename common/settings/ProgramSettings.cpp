@@ -14,11 +14,9 @@ namespace Settings {
 
 namespace {
 
-template <typename T>
-using param_t = std::conditional_t<std::is_arithmetic_v<T>, T, const T &>;
+template <typename T> using param_t = std::conditional_t<std::is_arithmetic_v<T>, T, const T &>;
 
-template <typename T>
-T fromVariant(const QVariant &v)
+template <typename T> T fromVariant(const QVariant &v)
 {
     if constexpr (std::is_same_v<T, bool>)
         return v.toBool();
@@ -41,14 +39,13 @@ T fromVariant(const QVariant &v)
 }
 
 // Defaults are functions so that computed ones (folders) are evaluated at read time.
-template <typename T>
-T readTyped(const char *group, const char *key, T (*makeDefault)())
+template <typename T> T readTyped(const char *group, const char *key, T (*makeDefault)())
 {
-    return fromVariant<T>(readSetting(QLatin1String(group), QLatin1String(key), QVariant::fromValue(makeDefault())));
+    return fromVariant<T>(
+        readSetting(QLatin1String(group), QLatin1String(key), QVariant::fromValue(makeDefault())));
 }
 
-template <typename T>
-void saveTyped(const char *group, const char *key, T (*makeDefault)(), param_t<T> value)
+template <typename T> void saveTyped(const char *group, const char *key, T (*makeDefault)(), param_t<T> value)
 {
     if (readTyped<T>(group, key, makeDefault) == value)
         return;
@@ -70,14 +67,17 @@ QString stockAudioFolder()
     return QStringLiteral(TESSMAR_DATADIR "/timestamp");
 }
 
-const QString kTranscribeAws = QStringLiteral("\"$APPDIR/transcribe-aws/transcribe-aws\" --profile default $AUFILE");
-const QString kTranscribeKaldi = QStringLiteral("\"$APPDIR/transcribe-au-kaldi/transcribe-au-kaldi\" $AUFILE");
+const QString kTranscribeAws
+    = QStringLiteral("\"$APPDIR/transcribe-aws/transcribe-aws\" --profile default $AUFILE");
+const QString kTranscribeKaldi
+    = QStringLiteral("\"$APPDIR/transcribe-au-kaldi/transcribe-au-kaldi\" $AUFILE");
 
 } // namespace
 
 QString settingsFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Settings.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+        + QStringLiteral("/Settings.ini");
 }
 
 QVariant readSetting(const QString &group, const QString &key, const QVariant &defaultValue)
@@ -113,11 +113,20 @@ QString formatString(TimeFormat kind, bool hours12)
 }
 
 // One line per key: the namespace is the group, the function suffix the key.
-#define TESSMAR_SETTING(Group, Key, Type, ...)                                                                    \
-    namespace Group {                                                                                             \
-    static Type default##Key() { return __VA_ARGS__; }                                                            \
-    Type read##Key() { return readTyped<Type>(#Group, #Key, &default##Key); }                                     \
-    void save##Key(param_t<Type> value) { saveTyped<Type>(#Group, #Key, &default##Key, value); }                  \
+#define TESSMAR_SETTING(Group, Key, Type, ...)                                                               \
+    namespace Group {                                                                                        \
+    static Type default##Key()                                                                               \
+    {                                                                                                        \
+        return __VA_ARGS__;                                                                                  \
+    }                                                                                                        \
+    Type read##Key()                                                                                         \
+    {                                                                                                        \
+        return readTyped<Type>(#Group, #Key, &default##Key);                                                 \
+    }                                                                                                        \
+    void save##Key(param_t<Type> value)                                                                      \
+    {                                                                                                        \
+        saveTyped<Type>(#Group, #Key, &default##Key, value);                                                 \
+    }                                                                                                        \
     }
 
 TESSMAR_SETTING(Preferences, RecordingsFolder, QString, QDir::homePath() + QStringLiteral("/LOGGER AUDIO"))
@@ -181,7 +190,8 @@ TESSMAR_SETTING(Export, SelectedColumnsOnly, bool, false)
 TESSMAR_SETTING(Export, SelectedRecordingsOnly, bool, false)
 
 TESSMAR_SETTING(Transcription, TranscribeUtility, QString, kTranscribeAws)
-TESSMAR_SETTING(Transcription, TranscribeUtilitiesList, QStringList, QStringList{kTranscribeAws, kTranscribeKaldi})
+TESSMAR_SETTING(
+    Transcription, TranscribeUtilitiesList, QStringList, QStringList { kTranscribeAws, kTranscribeKaldi })
 TESSMAR_SETTING(Transcription, DumpSTDERR, bool, false)
 
 TESSMAR_SETTING(Email, MessageSubject, QString, QStringLiteral(""))

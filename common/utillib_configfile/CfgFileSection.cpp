@@ -38,8 +38,8 @@ C_CfgFileSection::C_CfgFileSection(std::string name)
 
 std::size_t C_CfgFileSection::find(const std::string &key) const
 {
-    const auto it = std::ranges::find_if(
-        m_entries, [&](const Entry &entry) { return entry.isKeyValue && equalsIgnoringCase(entry.key, key); });
+    const auto it = std::ranges::find_if(m_entries,
+        [&](const Entry &entry) { return entry.isKeyValue && equalsIgnoringCase(entry.key, key); });
     return static_cast<std::size_t>(it - m_entries.begin());
 }
 
@@ -67,20 +67,20 @@ void C_CfgFileSection::setValue(const std::string &key, const std::string &value
         m_entries[i].value = value;
         return;
     }
-    m_entries.push_back({key, value, true});
+    m_entries.push_back({ key, value, true });
 }
 
 void C_CfgFileSection::ParseAndInsertKeyValue(const std::string &line)
 {
     if (isBlank(line) || line.front() == '#' || line.front() == '/' || line.front() == ';') {
-        m_entries.push_back({line, std::string(), false});
+        m_entries.push_back({ line, std::string(), false });
         return;
     }
     const auto equals = line.find('=');
     if (equals == std::string::npos)
         throw Configuration::SyntaxError(Configuration::SyntaxError::kKeyValueFormatViolated, line);
-    m_entries.push_back(
-        {withoutTrailingBlanks(line.substr(0, equals)), withoutTrailingBlanks(line.substr(equals + 1)), true});
+    m_entries.push_back({ withoutTrailingBlanks(line.substr(0, equals)),
+        withoutTrailingBlanks(line.substr(equals + 1)), true });
 }
 
 std::string ParseSectionHeader(const std::string &line)

@@ -28,8 +28,8 @@ std::vector<std::string> splitLines(std::string_view text)
 
 const C_CfgFileSection *C_CfgFileSnapshot::findSection(const std::string &name) const
 {
-    const auto it = std::ranges::find_if(
-        m_sections, [&](const C_CfgFileSection &section) { return equalsIgnoringCase(section.name(), name); });
+    const auto it = std::ranges::find_if(m_sections,
+        [&](const C_CfgFileSection &section) { return equalsIgnoringCase(section.name(), name); });
     return it == m_sections.end() ? nullptr : &*it;
 }
 
@@ -69,7 +69,7 @@ void C_CfgFileSnapshot::parse(std::string_view text)
 
 void C_CfgFileSnapshot::read(std::istream &in)
 {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     parse(text);
 }
 

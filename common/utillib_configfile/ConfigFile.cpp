@@ -24,17 +24,12 @@ C_ConfigFile::C_ConfigFile(const std::filesystem::path &path, int mode, bool wai
         load();
 }
 
-// The streams and locks go before the handle they live on.
-C_ConfigFile::~C_ConfigFile()
-{
-    m_reader.reset();
-    m_updater.reset();
-}
+// Members go in reverse order: the streams and their locks before the handle.
+C_ConfigFile::~C_ConfigFile() = default;
 
 void C_ConfigFile::load()
 {
-    std::iostream *updaterStream = m_updater ? &m_updater->stream() : nullptr;
-    std::istream &in = updaterStream ? static_cast<std::istream &>(*updaterStream) : m_reader->stream();
+    std::istream &in = m_updater ? static_cast<std::istream &>(m_updater->stream()) : m_reader->stream();
     in.clear();
     in.seekg(0);
     read(in);
@@ -43,7 +38,8 @@ void C_ConfigFile::load()
 void C_ConfigFile::save()
 {
     if (!m_updater)
-        throw std::logic_error("C_ConfigFile::save: " + m_handle->path().string() + " is open for reading only");
+        throw std::logic_error(
+            "C_ConfigFile::save: " + m_handle->path().string() + " is open for reading only");
     std::iostream &out = m_updater->stream();
     const std::string contents = text();
     out.clear();

@@ -17,7 +17,7 @@ class fileUpdater;
 class C_ConfigFile : public C_CfgFileSnapshot {
 public:
     enum Mode : int {
-        ModeRead = 1,      ///< the file must exist
+        ModeRead = 1, ///< the file must exist
         ModeReadWrite = 3, ///< the file is created when missing
     };
 

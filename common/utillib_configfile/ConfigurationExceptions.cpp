@@ -8,7 +8,8 @@ Exception::Exception(const std::string &text, const std::source_location &where)
 {
 }
 
-SyntaxError::SyntaxError(const std::string &reason, const std::string &line, const std::source_location &where)
+SyntaxError::SyntaxError(
+    const std::string &reason, const std::string &line, const std::source_location &where)
     : Exception("Syntax error. " + reason + ": \"" + line + "\"", where)
 {
 }

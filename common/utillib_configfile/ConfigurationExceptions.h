@@ -10,7 +10,8 @@ namespace Configuration {
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string &text, const std::source_location &where = std::source_location::current());
+    explicit Exception(
+        const std::string &text, const std::source_location &where = std::source_location::current());
 
     const std::source_location &location() const noexcept { return m_where; }
 
@@ -25,21 +26,21 @@ public:
     static constexpr const char *kKeyValueFormatViolated = "Key-value pair format violated";
 
     SyntaxError(const std::string &reason, const std::string &line,
-                const std::source_location &where = std::source_location::current());
+        const std::source_location &where = std::source_location::current());
 };
 
 /// "Key not found: <key>"
 class KeyNotFoundError : public Exception {
 public:
-    explicit KeyNotFoundError(const std::string &key,
-                              const std::source_location &where = std::source_location::current());
+    explicit KeyNotFoundError(
+        const std::string &key, const std::source_location &where = std::source_location::current());
 };
 
 /// "Section not found: <name>"
 class SectionNotFoundError : public Exception {
 public:
-    explicit SectionNotFoundError(const std::string &name,
-                                  const std::source_location &where = std::source_location::current());
+    explicit SectionNotFoundError(
+        const std::string &name, const std::source_location &where = std::source_location::current());
 };
 
 } // namespace Configuration

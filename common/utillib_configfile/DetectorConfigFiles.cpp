@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -52,7 +53,8 @@ void createWithSystemSection(const std::filesystem::path &path)
 std::filesystem::path inAppLocalData(const char *name)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return std::filesystem::path(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString());
+    return std::filesystem::path(
+        QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString());
 }
 
 } // namespace
@@ -73,7 +75,8 @@ DtmfSettings readDtmfSettings(const std::filesystem::path &path)
     DtmfSettings settings;
     settings.analysisInterval = readFloat(section, kAnalysisInterval, defaults.analysisInterval);
     settings.interdigitDelay = readFloat(section, kInterdigitDelay, defaults.interdigitDelay);
-    settings.digitRelativeThreshold = readFloat(section, kDigitRelativeThreshold, defaults.digitRelativeThreshold);
+    settings.digitRelativeThreshold
+        = readFloat(section, kDigitRelativeThreshold, defaults.digitRelativeThreshold);
     settings.minToneLength = readInt(section, kMinToneLength, defaults.minToneLength);
     settings.threshold = readFloat(section, kThreshold, defaults.threshold);
     settings.step = readInt(section, kStep, defaults.step);
@@ -95,8 +98,8 @@ void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &se
     file.save();
 }
 
-void writeDtmfSettingsWithBackup(const std::filesystem::path &path, const std::filesystem::path &backupPath,
-                                 const DtmfSettings &settings)
+void writeDtmfSettingsWithBackup(
+    const std::filesystem::path &path, const std::filesystem::path &backupPath, const DtmfSettings &settings)
 {
     writeDtmfSettings(backupPath, readDtmfSettings(path));
     writeDtmfSettings(path, settings);
@@ -104,7 +107,7 @@ void writeDtmfSettingsWithBackup(const std::filesystem::path &path, const std::f
 
 std::filesystem::path loggerConfigFilePath(LoggerConfigFile file)
 {
-    static constexpr const char *kNames[] = {"logger.ini", "logger.res", "logger.inf", "radio.ini"};
+    static constexpr const char *kNames[] = { "logger.ini", "logger.res", "logger.inf", "radio.ini" };
     const int index = static_cast<int>(file);
     if (index < 0 || index >= static_cast<int>(std::size(kNames)))
         throw std::runtime_error("Invalid enum value for LoggerConfigFile");

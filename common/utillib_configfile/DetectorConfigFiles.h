@@ -27,15 +27,15 @@ void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &se
 /// Copies the DTMF settings now in `path` into `backupPath`, then writes
 /// `settings` into `path`. Nothing is written to `path` unless the backup
 /// succeeded.
-void writeDtmfSettingsWithBackup(const std::filesystem::path &path, const std::filesystem::path &backupPath,
-                                 const DtmfSettings &settings);
+void writeDtmfSettingsWithBackup(
+    const std::filesystem::path &path, const std::filesystem::path &backupPath, const DtmfSettings &settings);
 
 /// The logger's configuration files.
 enum LoggerConfigFile : int {
     LoggerIni = 0, ///< "logger.ini"
     LoggerRes = 1, ///< "logger.res"
     LoggerInf = 2, ///< "logger.inf"
-    RadioIni = 3,  ///< "radio.ini"
+    RadioIni = 3, ///< "radio.ini"
 };
 
 /// The path of a logger configuration file in the system configuration

@@ -6,8 +6,8 @@
 /// seconds, lengths in samples at 8000 Hz; the frequencies are fixed.
 struct DtmfSettings {
     float analysisInterval = 30.0f;
-    std::array<float, 4> rowFrequencies{697.0f, 770.0f, 852.0f, 941.0f};
-    std::array<float, 4> columnFrequencies{1209.0f, 1336.0f, 1477.0f, 1633.0f};
+    std::array<float, 4> rowFrequencies { 697.0f, 770.0f, 852.0f, 941.0f };
+    std::array<float, 4> columnFrequencies { 1209.0f, 1336.0f, 1477.0f, 1633.0f };
     int chunkSize = 200;
     int step = 200;
     float threshold = 0.3f;

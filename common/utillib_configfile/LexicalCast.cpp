@@ -19,8 +19,7 @@ std::string_view withoutPlus(std::string_view text)
     return text;
 }
 
-template <typename T, typename... Format>
-bool parseWhole(std::string_view text, T &value, Format... format)
+template <typename T, typename... Format> bool parseWhole(std::string_view text, T &value, Format... format)
 {
     const std::string_view digits = withoutPlus(text);
     if (digits.empty())

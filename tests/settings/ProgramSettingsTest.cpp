@@ -40,18 +40,18 @@ void PrintTo(const KeyCase &c, std::ostream *os)
     *os << c.group << "/" << c.key;
 }
 
-#define KEY(Group, Key, Type, Default, Sample)                                                                    \
-    KeyCase                                                                                                       \
-    {                                                                                                             \
-        #Group, #Key, [] { return QVariant::fromValue(Settings::Group::read##Key()); },                           \
-            [](const QVariant &v) { Settings::Group::save##Key(v.value<Type>()); },                               \
-            [] { return QVariant::fromValue(Type(Default)); }, QVariant::fromValue(Type(Sample))                   \
+#define KEY(Group, Key, Type, Default, Sample)                                                               \
+    KeyCase                                                                                                  \
+    {                                                                                                        \
+#Group, #Key, [] { return QVariant::fromValue(Settings::Group::read##Key()); },                      \
+            [](const QVariant &v) { Settings::Group::save##Key(v.value<Type>()); },                          \
+                [] { return QVariant::fromValue(Type(Default)); }, QVariant::fromValue(Type(Sample))         \
     }
 
 const QString kAws = QStringLiteral("\"$APPDIR/transcribe-aws/transcribe-aws\" --profile default $AUFILE");
 const QString kKaldi = QStringLiteral("\"$APPDIR/transcribe-au-kaldi/transcribe-au-kaldi\" $AUFILE");
 const QByteArray kBytes("\x01\x00geometry\xff", 11);
-const QStringList kList{"Line 1", "a,b", "  spaced  "};
+const QStringList kList { "Line 1", "a,b", "  spaced  " };
 
 const KeyCase kKeys[] = {
     KEY(Preferences, RecordingsFolder, QString, QDir::homePath() + "/LOGGER AUDIO", "/rec"),
@@ -91,7 +91,7 @@ const KeyCase kKeys[] = {
     KEY(SearchFilter, MinLength, int, 0, -5),
     KEY(SearchFilter, Content, QString, "", "caller = \"Smith\"; 50%"),
     KEY(SearchFilter, EnableLinesList, bool, false, true),
-    KEY(SearchFilter, SelectedLines, QStringList, {}, QStringList{"only one"}),
+    KEY(SearchFilter, SelectedLines, QStringList, {}, QStringList { "only one" }),
     KEY(SearchFilter, SearchDepth, int, 3, 7),
     KEY(SearchFilter, XAVStructureOnly, bool, true, false),
     KEY(SearchFilter, PelluxMode, bool, false, true),
@@ -109,19 +109,20 @@ const KeyCase kKeys[] = {
     KEY(Export, SelectedColumnsOnly, bool, false, true),
     KEY(Export, SelectedRecordingsOnly, bool, false, true),
     KEY(Transcription, TranscribeUtility, QString, kAws, kKaldi),
-    KEY(Transcription, TranscribeUtilitiesList, QStringList, (QStringList{kAws, kKaldi}), QStringList{kKaldi}),
+    KEY(Transcription, TranscribeUtilitiesList, QStringList, (QStringList { kAws, kKaldi }),
+        QStringList { kKaldi }),
     KEY(Transcription, DumpSTDERR, bool, false, true),
     KEY(Email, MessageSubject, QString, "", "Recording of $DATE"),
     KEY(Email, MessageBody, QString, "", "line one\nline two\r\n\ttabbed"),
-    KEY(Filters, FiltersEnabled, QStringList, {}, (QStringList{"1", "0", "0", "1", "0"})),
-    KEY(Filters, FiltersMinFreq, QStringList, {}, (QStringList{"1900", "300", "1900", "1900", "50"})),
-    KEY(Filters, FiltersMaxFreq, QStringList, {}, (QStringList{"2200", "400", "2200", "2200", "60"})),
+    KEY(Filters, FiltersEnabled, QStringList, {}, (QStringList { "1", "0", "0", "1", "0" })),
+    KEY(Filters, FiltersMinFreq, QStringList, {}, (QStringList { "1900", "300", "1900", "1900", "50" })),
+    KEY(Filters, FiltersMaxFreq, QStringList, {}, (QStringList { "2200", "400", "2200", "2200", "60" })),
     KEY(Devices, Position, QByteArray, {}, kBytes),
 };
 
 #undef KEY
 
-class SettingsKeyTest : public SettingsSandbox, public ::testing::WithParamInterface<KeyCase> {};
+class SettingsKeyTest : public SettingsSandbox, public ::testing::WithParamInterface<KeyCase> { };
 
 TEST_P(SettingsKeyTest, FirstStartGivesDefaultAndCreatesNoFile)
 {
@@ -147,7 +148,7 @@ TEST_P(SettingsKeyTest, RoundTripUnderItsOwnGroupAndKey)
 
     QSettings direct(Settings::settingsFilePath(), QSettings::IniFormat);
     direct.beginGroup(c.group);
-    EXPECT_EQ(direct.childKeys(), QStringList{c.key});
+    EXPECT_EQ(direct.childKeys(), QStringList { c.key });
     EXPECT_EQ(direct.allKeys().size(), direct.childKeys().size());
 }
 
@@ -167,10 +168,10 @@ TEST_P(SettingsKeyTest, SavingTheStoredValueAgainLeavesTheFileUntouched)
     EXPECT_EQ(c.read(), c.expectedDefault());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKeys, SettingsKeyTest, ::testing::ValuesIn(kKeys),
-                         [](const ::testing::TestParamInfo<KeyCase> &info) {
-                             return std::string(info.param.group) + "_" + info.param.key;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllKeys, SettingsKeyTest, ::testing::ValuesIn(kKeys), [](const ::testing::TestParamInfo<KeyCase> &info) {
+        return std::string(info.param.group) + "_" + info.param.key;
+    });
 
 TEST_F(SettingsTest, SaveLineNamesGroupKeyAndValue)
 {
@@ -219,7 +220,7 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongTypeConvertLikeVariants)
     EXPECT_EQ(Settings::Preferences::readTableSize(), 0);
     EXPECT_EQ(Settings::Preferences::readWaveBackColor(), 0xFF00FF00u);
     EXPECT_EQ(Settings::Playback::readVolume(), 100) << "an invalid stored value reads as the default";
-    EXPECT_EQ(Settings::SearchFilter::readSelectedLines(), QStringList{"single"});
+    EXPECT_EQ(Settings::SearchFilter::readSelectedLines(), QStringList { "single" });
 }
 
 TEST_F(SettingsTest, AnEmptiedListStaysEmpty)
@@ -269,7 +270,7 @@ void PrintTo(const FormatCase &c, std::ostream *os)
     *os << static_cast<int>(c.kind) << (c.hours12 ? " 12h" : " 24h");
 }
 
-class FormatStringTest : public ::testing::TestWithParam<FormatCase> {};
+class FormatStringTest : public ::testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatStringTest, Pattern)
 {
@@ -277,17 +278,16 @@ TEST_P(FormatStringTest, Pattern)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormatStringTest,
-                         ::testing::Values(FormatCase{Settings::TimeFormat::FixedTime, false, "HH:mm:ss"},
-                                           FormatCase{Settings::TimeFormat::FixedTime, true, "HH:mm:ss"},
-                                           FormatCase{Settings::TimeFormat::Time, false, "HH:mm:ss"},
-                                           FormatCase{Settings::TimeFormat::Time, true, "hh:mm:ss AP"},
-                                           FormatCase{Settings::TimeFormat::DateTime, false, "MM/dd/yyyy HH:mm:ss"},
-                                           FormatCase{Settings::TimeFormat::DateTime, true,
-                                                      "MM/dd/yyyy hh:mm:ss AP"}));
+    ::testing::Values(FormatCase { Settings::TimeFormat::FixedTime, false, "HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::FixedTime, true, "HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::Time, false, "HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::Time, true, "hh:mm:ss AP" },
+        FormatCase { Settings::TimeFormat::DateTime, false, "MM/dd/yyyy HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::DateTime, true, "MM/dd/yyyy hh:mm:ss AP" }));
 
 TEST(FormatString, InvalidKindIsAProgrammingError)
 {
-    for (int kind : {-1, 3}) {
+    for (int kind : { -1, 3 }) {
         try {
             Settings::formatString(static_cast<Settings::TimeFormat>(kind), false);
             ADD_FAILURE() << "kind " << kind << " accepted";

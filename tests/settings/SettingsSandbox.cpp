@@ -24,7 +24,8 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 void SettingsSandbox::SetUpTestSuite()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setApplicationName(QStringLiteral("settings_tests-%1").arg(QCoreApplication::applicationPid()));
+    QCoreApplication::setApplicationName(
+        QStringLiteral("settings_tests-%1").arg(QCoreApplication::applicationPid()));
 }
 
 void SettingsSandbox::SetUp()

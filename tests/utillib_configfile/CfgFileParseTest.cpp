@@ -39,33 +39,32 @@ void PrintTo(const ParseCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+class ParseTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseTest, Structure)
 {
     EXPECT_EQ(describe(parsed(GetParam().text)), GetParam().structure);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseTest,
-    ::testing::Values(
-        ParseCase{"Empty", "", ""},
-        ParseCase{"CrLf", "[system]\r\nDTMFStep=300\r\n", "[system]|K:DTMFStep=300|"},
-        ParseCase{"MixedLineEnds", "[a]\nk=v\rk2=v2\r\n\r\n[b]\rx=1", "[a]|K:k=v|K:k2=v2|V:|[b]|K:x=1|"},
-        ParseCase{"CrCrLfIsTwoLines", "[a]\r\r\nk=v", "[a]|V:|K:k=v|"},
-        ParseCase{"NoFinalLineEnd", "[a]\nk=v", "[a]|K:k=v|"},
-        ParseCase{"CommentsAndBlanks", "[s]\n; semi\n# hash\n/ slash\n\n \t \n",
-                  "[s]|V:; semi|V:# hash|V:/ slash|V:|V: \t |"},
-        ParseCase{"TrailingBlanksTrimmedLeadingKept", "[s]\n  key \t=  value \t \n",
-                  "[s]|K:  key=  value|"},
-        ParseCase{"FirstEqualsSplits", "[s]\nk=a=b\n=empty key\nnovalue=\n",
-                  "[s]|K:k=a=b|K:=empty key|K:novalue=|"},
-        ParseCase{"HeaderNameUntrimmedRestIgnored", "[ My Sect ] trailing ; text\n[]\n[a]b]\n",
-                  "[ My Sect ]|[]|[a]|"},
-        ParseCase{"HeaderIsAnyLineStartingWithBracket", "[s]\n[t]=1\n", "[s]|[t]|"},
-        ParseCase{"LinesBeforeFirstSectionKeptApart", "; logger settings\ntop=1\nnot a pair\n[s]\nk=v\n",
-                  "L:; logger settings|L:top=1|L:not a pair|[s]|K:k=v|"},
-        ParseCase{"DuplicateSectionsAndKeysKept", "[s]\nk=1\nK=2\n[S]\nk=3\n", "[s]|K:k=1|K:K=2|[S]|K:k=3|"}),
+INSTANTIATE_TEST_SUITE_P(Cases, ParseTest,
+    ::testing::Values(ParseCase { "Empty", "", "" },
+        ParseCase { "CrLf", "[system]\r\nDTMFStep=300\r\n", "[system]|K:DTMFStep=300|" },
+        ParseCase { "MixedLineEnds", "[a]\nk=v\rk2=v2\r\n\r\n[b]\rx=1", "[a]|K:k=v|K:k2=v2|V:|[b]|K:x=1|" },
+        ParseCase { "CrCrLfIsTwoLines", "[a]\r\r\nk=v", "[a]|V:|K:k=v|" },
+        ParseCase { "NoFinalLineEnd", "[a]\nk=v", "[a]|K:k=v|" },
+        ParseCase { "CommentsAndBlanks", "[s]\n; semi\n# hash\n/ slash\n\n \t \n",
+            "[s]|V:; semi|V:# hash|V:/ slash|V:|V: \t |" },
+        ParseCase {
+            "TrailingBlanksTrimmedLeadingKept", "[s]\n  key \t=  value \t \n", "[s]|K:  key=  value|" },
+        ParseCase { "FirstEqualsSplits", "[s]\nk=a=b\n=empty key\nnovalue=\n",
+            "[s]|K:k=a=b|K:=empty key|K:novalue=|" },
+        ParseCase { "HeaderNameUntrimmedRestIgnored", "[ My Sect ] trailing ; text\n[]\n[a]b]\n",
+            "[ My Sect ]|[]|[a]|" },
+        ParseCase { "HeaderIsAnyLineStartingWithBracket", "[s]\n[t]=1\n", "[s]|[t]|" },
+        ParseCase { "LinesBeforeFirstSectionKeptApart", "; logger settings\ntop=1\nnot a pair\n[s]\nk=v\n",
+            "L:; logger settings|L:top=1|L:not a pair|[s]|K:k=v|" },
+        ParseCase {
+            "DuplicateSectionsAndKeysKept", "[s]\nk=1\nK=2\n[S]\nk=3\n", "[s]|K:k=1|K:K=2|[S]|K:k=3|" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct SyntaxCase {
@@ -79,7 +78,7 @@ void PrintTo(const SyntaxCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SyntaxErrorTest : public ::testing::TestWithParam<SyntaxCase> {};
+class SyntaxErrorTest : public ::testing::TestWithParam<SyntaxCase> { };
 
 TEST_P(SyntaxErrorTest, MessageQuotesTheLineAndOldContentsStay)
 {
@@ -96,14 +95,14 @@ TEST_P(SyntaxErrorTest, MessageQuotesTheLineAndOldContentsStay)
     EXPECT_EQ(describe(snapshot), "[keep]|K:k=v|");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SyntaxErrorTest,
-    ::testing::Values(
-        SyntaxCase{"NoEquals", "[system]\r\nDTMFStep 300\r\n",
-                   "Syntax error. Key-value pair format violated: \"DTMFStep 300\""},
-        SyntaxCase{"IndentedComment", "[s]\n  ; note\n", "Syntax error. Key-value pair format violated: \"  ; note\""},
-        SyntaxCase{"UnclosedHeader", "[system\nk=v\n", "Syntax error. Section header invalid: \"[system\""},
-        SyntaxCase{"UnclosedLaterHeader", "[a]\n[b\n", "Syntax error. Section header invalid: \"[b\""}),
+INSTANTIATE_TEST_SUITE_P(Cases, SyntaxErrorTest,
+    ::testing::Values(SyntaxCase { "NoEquals", "[system]\r\nDTMFStep 300\r\n",
+                          "Syntax error. Key-value pair format violated: \"DTMFStep 300\"" },
+        SyntaxCase { "IndentedComment", "[s]\n  ; note\n",
+            "Syntax error. Key-value pair format violated: \"  ; note\"" },
+        SyntaxCase {
+            "UnclosedHeader", "[system\nk=v\n", "Syntax error. Section header invalid: \"[system\"" },
+        SyntaxCase { "UnclosedLaterHeader", "[a]\n[b\n", "Syntax error. Section header invalid: \"[b\"" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExceptionTexts, AreExact)
@@ -121,7 +120,8 @@ TEST(ExceptionTexts, AreExact)
 
 TEST(Lookup, SectionsAndKeysIgnoreCaseAndTakeTheFirstMatch)
 {
-    C_CfgFileSnapshot snapshot = parsed("[SYSTEM]\ndtmfstep=300\nDTMFSTEP=400\n; DTMFStep=1\n[System]\nDTMFStep=500\n");
+    C_CfgFileSnapshot snapshot
+        = parsed("[SYSTEM]\ndtmfstep=300\nDTMFSTEP=400\n; DTMFStep=1\n[System]\nDTMFStep=500\n");
     const C_CfgFileSection &section = snapshot.getSection("system");
     EXPECT_EQ(section.name(), "SYSTEM");
     EXPECT_EQ(section.getValue("DTMFStep"), "300");
@@ -159,8 +159,10 @@ TEST(Update, CreateAppendsSectionAndSetValueReplacesOrAppends)
 
 TEST(Serialise, EveryLineEndsInCrLfAndRoundTripsExactly)
 {
-    const std::string original = "; head\r\n\r\n[system]\r\n; keep me\r\n\r\nDTMFStep=300\r\n  spaced=  v\r\n[other]\r\n";
-    const C_CfgFileSnapshot snapshot = parsed("; head\n\n[system]\r; keep me\n\nDTMFStep=300   \n  spaced \t=  v\n[other]");
+    const std::string original
+        = "; head\r\n\r\n[system]\r\n; keep me\r\n\r\nDTMFStep=300\r\n  spaced=  v\r\n[other]\r\n";
+    const C_CfgFileSnapshot snapshot
+        = parsed("; head\n\n[system]\r; keep me\n\nDTMFStep=300   \n  spaced \t=  v\n[other]");
     EXPECT_EQ(snapshot.text(), original);
     EXPECT_EQ(parsed(original).text(), original);
 }

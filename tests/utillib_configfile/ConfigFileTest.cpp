@@ -40,15 +40,18 @@ TEST_F(ConfigFileTest, UnknownModeIsRefused)
 
 TEST_F(ConfigFileTest, SaveKeepsCommentsBlankLinesAndUnknownKeys)
 {
-    writeFile(m_path, "# logger\n[System]\n; threshold tuned by hand\n\nDTMFStep=300\nOther = x \n[Lines]\nL1=Front desk\n");
+    writeFile(m_path,
+        "# logger\n[System]\n; threshold tuned by hand\n\nDTMFStep=300\nOther = x \n[Lines]\nL1=Front "
+        "desk\n");
     {
         C_ConfigFile file(m_path, C_ConfigFile::ModeReadWrite);
         file.getSection("system").setValue("dtmfstep", "250");
         file.getSection("system").setValue("DTMFChunkSize", "180");
         file.save();
     }
-    EXPECT_EQ(readFile(m_path), "# logger\r\n[System]\r\n; threshold tuned by hand\r\n\r\nDTMFStep=250\r\nOther= x\r\n"
-                                "DTMFChunkSize=180\r\n[Lines]\r\nL1=Front desk\r\n");
+    EXPECT_EQ(readFile(m_path),
+        "# logger\r\n[System]\r\n; threshold tuned by hand\r\n\r\nDTMFStep=250\r\nOther= x\r\n"
+        "DTMFChunkSize=180\r\n[Lines]\r\nL1=Front desk\r\n");
 }
 
 TEST_F(ConfigFileTest, SavingShorterContentsCutsOffTheRest)
@@ -106,13 +109,15 @@ TEST_F(ConfigFileTest, WriterExcludesOthersWhileItLivesReadersShare)
     writeFile(m_path, "[s]\n");
     {
         C_ConfigFile writer(m_path, C_ConfigFile::ModeReadWrite);
-        EXPECT_THROW(C_ConfigFile(m_path, C_ConfigFile::ModeRead, false), lowlevel_file::temporarily_unavailable);
-        EXPECT_THROW(C_ConfigFile(m_path, C_ConfigFile::ModeReadWrite, false),
-                     lowlevel_file::temporarily_unavailable);
+        EXPECT_THROW(
+            C_ConfigFile(m_path, C_ConfigFile::ModeRead, false), lowlevel_file::temporarily_unavailable);
+        EXPECT_THROW(
+            C_ConfigFile(m_path, C_ConfigFile::ModeReadWrite, false), lowlevel_file::temporarily_unavailable);
     }
     C_ConfigFile reader(m_path, C_ConfigFile::ModeRead);
     EXPECT_NO_THROW(C_ConfigFile(m_path, C_ConfigFile::ModeRead, false));
-    EXPECT_THROW(C_ConfigFile(m_path, C_ConfigFile::ModeReadWrite, false), lowlevel_file::temporarily_unavailable);
+    EXPECT_THROW(
+        C_ConfigFile(m_path, C_ConfigFile::ModeReadWrite, false), lowlevel_file::temporarily_unavailable);
 }
 
 } // namespace

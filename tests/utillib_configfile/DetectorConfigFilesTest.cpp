@@ -1,5 +1,5 @@
-#include "ConfigurationExceptions.h"
 #include "DetectorConfigFiles.h"
+#include "ConfigurationExceptions.h"
 #include "FileText.h"
 #include "LexicalCast.h"
 #include "TempDir.h"
@@ -42,8 +42,8 @@ TEST(DtmfSettingsDefaults, MatchTheDetectorTable)
     EXPECT_EQ(kDefaults.threshold, 0.3f);
     EXPECT_EQ(kDefaults.step, 200);
     EXPECT_EQ(kDefaults.chunkSize, 200);
-    EXPECT_EQ(kDefaults.rowFrequencies, (std::array<float, 4>{697, 770, 852, 941}));
-    EXPECT_EQ(kDefaults.columnFrequencies, (std::array<float, 4>{1209, 1336, 1477, 1633}));
+    EXPECT_EQ(kDefaults.rowFrequencies, (std::array<float, 4> { 697, 770, 852, 941 }));
+    EXPECT_EQ(kDefaults.columnFrequencies, (std::array<float, 4> { 1209, 1336, 1477, 1633 }));
 }
 
 TEST_F(DetectorFilesTest, MissingDtmfFileIsCreatedWithTheSystemSection)
@@ -85,7 +85,7 @@ void PrintTo(const ReadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ReadDtmfTest : public DetectorFilesTest, public ::testing::WithParamInterface<ReadCase> {};
+class ReadDtmfTest : public DetectorFilesTest, public ::testing::WithParamInterface<ReadCase> { };
 
 TEST_P(ReadDtmfTest, Values)
 {
@@ -93,18 +93,16 @@ TEST_P(ReadDtmfTest, Values)
     EXPECT_EQ(readDtmfSettings(m_path), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadDtmfTest,
-    ::testing::Values(
-        ReadCase{"OneKeyCrLf", "[system]\r\nDTMFStep=300\r\n", withStep(300)},
-        ReadCase{"CaseIgnored", "[SYSTEM]\ndtmfstep=300\n", withStep(300)},
-        ReadCase{"TrailingBlanksAfterValue", "[system]\nDTMFThreshold=0.4   \n", withThreshold(0.4f)},
-        ReadCase{"OtherSectionsIgnored", "[other]\nDTMFStep=1\n[system]\n; c\nDTMFStep=2\n", withStep(2)},
-        ReadCase{"NoSystemSection", "[other]\nDTMFStep=1\n", DtmfSettings()},
-        ReadCase{"AllKeys",
-                 "[system]\nDTMFChunkSize=160\nDTMFStep=80\nDTMFThreshold=0.25\nDTMFMinToneLength=240\n"
-                 "DTMFDigitRelativeThreshold=0.75\nDTMFInterdigitDelay=2.5\nDTMFAnalysisInterval=12\n",
-                 custom()}),
+INSTANTIATE_TEST_SUITE_P(Cases, ReadDtmfTest,
+    ::testing::Values(ReadCase { "OneKeyCrLf", "[system]\r\nDTMFStep=300\r\n", withStep(300) },
+        ReadCase { "CaseIgnored", "[SYSTEM]\ndtmfstep=300\n", withStep(300) },
+        ReadCase { "TrailingBlanksAfterValue", "[system]\nDTMFThreshold=0.4   \n", withThreshold(0.4f) },
+        ReadCase { "OtherSectionsIgnored", "[other]\nDTMFStep=1\n[system]\n; c\nDTMFStep=2\n", withStep(2) },
+        ReadCase { "NoSystemSection", "[other]\nDTMFStep=1\n", DtmfSettings() },
+        ReadCase { "AllKeys",
+            "[system]\nDTMFChunkSize=160\nDTMFStep=80\nDTMFThreshold=0.25\nDTMFMinToneLength=240\n"
+            "DTMFDigitRelativeThreshold=0.75\nDTMFInterdigitDelay=2.5\nDTMFAnalysisInterval=12\n",
+            custom() }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DetectorFilesTest, MalformedValuesAndLinesFailTheRead)
@@ -120,21 +118,24 @@ TEST_F(DetectorFilesTest, MalformedValuesAndLinesFailTheRead)
 TEST_F(DetectorFilesTest, WritingTheDefaultsIntoANewFile)
 {
     writeDtmfSettings(m_path, kDefaults);
-    EXPECT_EQ(readFile(m_path), "[system]\r\nDTMFChunkSize=200\r\nDTMFStep=200\r\nDTMFThreshold=0.300000012\r\n"
-                                "DTMFMinToneLength=200\r\nDTMFDigitRelativeThreshold=0.5\r\n"
-                                "DTMFInterdigitDelay=5\r\nDTMFAnalysisInterval=30\r\n");
+    EXPECT_EQ(readFile(m_path),
+        "[system]\r\nDTMFChunkSize=200\r\nDTMFStep=200\r\nDTMFThreshold=0.300000012\r\n"
+        "DTMFMinToneLength=200\r\nDTMFDigitRelativeThreshold=0.5\r\n"
+        "DTMFInterdigitDelay=5\r\nDTMFAnalysisInterval=30\r\n");
     EXPECT_EQ(readDtmfSettings(m_path), kDefaults);
 }
 
 TEST_F(DetectorFilesTest, WritingReplacesInPlaceAndKeepsEverythingElse)
 {
-    writeFile(m_path, "; logger file\r\n[Lines]\r\nL1=Desk\r\n[System]\r\n; tuned\r\n\r\ndtmfstep=300\r\n"
-                      "Volume=7\r\n[Tail]\r\nx=y\r\n");
+    writeFile(m_path,
+        "; logger file\r\n[Lines]\r\nL1=Desk\r\n[System]\r\n; tuned\r\n\r\ndtmfstep=300\r\n"
+        "Volume=7\r\n[Tail]\r\nx=y\r\n");
     writeDtmfSettings(m_path, custom());
-    EXPECT_EQ(readFile(m_path), "; logger file\r\n[Lines]\r\nL1=Desk\r\n[System]\r\n; tuned\r\n\r\ndtmfstep=80\r\n"
-                                "Volume=7\r\nDTMFChunkSize=160\r\nDTMFThreshold=0.25\r\nDTMFMinToneLength=240\r\n"
-                                "DTMFDigitRelativeThreshold=0.75\r\nDTMFInterdigitDelay=2.5\r\n"
-                                "DTMFAnalysisInterval=12\r\n[Tail]\r\nx=y\r\n");
+    EXPECT_EQ(readFile(m_path),
+        "; logger file\r\n[Lines]\r\nL1=Desk\r\n[System]\r\n; tuned\r\n\r\ndtmfstep=80\r\n"
+        "Volume=7\r\nDTMFChunkSize=160\r\nDTMFThreshold=0.25\r\nDTMFMinToneLength=240\r\n"
+        "DTMFDigitRelativeThreshold=0.75\r\nDTMFInterdigitDelay=2.5\r\n"
+        "DTMFAnalysisInterval=12\r\n[Tail]\r\nx=y\r\n");
     EXPECT_EQ(readDtmfSettings(m_path), custom());
 }
 
@@ -166,7 +167,7 @@ TEST_F(DetectorFilesTest, FailedBackupLeavesTheTargetAlone)
     const std::string original = "[system]\nDTMFStep=300\n";
     writeFile(logger, original);
     EXPECT_THROW(writeDtmfSettingsWithBackup(logger, m_dir / "no-such-folder" / "DTMF.ini.backup", custom()),
-                 lowlevel_file::file_error);
+        lowlevel_file::file_error);
     EXPECT_EQ(readFile(logger), original);
 }
 
@@ -188,7 +189,7 @@ TEST(LoggerConfigFilePath, NamesTheFilesInTheSystemConfigurationFolder)
     EXPECT_EQ(loggerConfigFilePath(LoggerRes), "/etc/logger.res");
     EXPECT_EQ(loggerConfigFilePath(LoggerInf), "/etc/logger.inf");
     EXPECT_EQ(loggerConfigFilePath(RadioIni), "/etc/radio.ini");
-    for (int bad : {-1, 4}) {
+    for (int bad : { -1, 4 }) {
         try {
             loggerConfigFilePath(static_cast<LoggerConfigFile>(bad));
             ADD_FAILURE() << bad << " accepted";

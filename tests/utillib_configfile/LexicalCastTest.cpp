@@ -21,7 +21,8 @@ TEST(ParseInt, AcceptsASignedRunOfDigitsOnly)
 
 TEST(ParseInt, RejectsEverythingElse)
 {
-    for (const char *text : {"", " 5", "5 ", "5x", "5.0", "1e3", "+", "-", "+-1", "++1", "0x10", "2147483648", "\t5"})
+    for (const char *text :
+        { "", " 5", "5 ", "5x", "5.0", "1e3", "+", "-", "+-1", "++1", "0x10", "2147483648", "\t5" })
         EXPECT_THROW(Configuration::parseInt(text), bad_lexical_cast) << '"' << text << '"';
 }
 
@@ -42,7 +43,8 @@ TEST(ParseFloat, AcceptsWholeFloatingPointTexts)
 
 TEST(ParseFloat, RejectsBlanksGarbageAndOutOfRange)
 {
-    for (const char *text : {"", " 0.4", "\t0.4", "0.4 ", "0.4x", "0,4", "1e", "e5", ".", "+-1", "0x1p3", "1e60", "abc"})
+    for (const char *text :
+        { "", " 0.4", "\t0.4", "0.4 ", "0.4x", "0,4", "1e", "e5", ".", "+-1", "0x1p3", "1e60", "abc" })
         EXPECT_THROW(Configuration::parseFloat(text), bad_lexical_cast) << '"' << text << '"';
 }
 
@@ -72,7 +74,7 @@ TEST(Format, NineSignificantDigitsForFloatsDecimalForInts)
 
 TEST(Format, FloatsSurviveTheRoundTrip)
 {
-    for (float value : {0.3f, 0.1f, 1.0f / 3.0f, 12345.678f, 1e-7f, 3.4e38f})
+    for (float value : { 0.3f, 0.1f, 1.0f / 3.0f, 12345.678f, 1e-7f, 3.4e38f })
         EXPECT_EQ(Configuration::parseFloat(Configuration::formatFloat(value)), value);
 }
 
