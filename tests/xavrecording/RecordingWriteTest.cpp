@@ -411,3 +411,36 @@ TEST(RecordingWrite, LastModifiedIsStampedUnlessSetExplicitly)
     }
     EXPECT_EQ(textAt(readFileBytes(path), 588, 16), "20010203 040506");
 }
+
+TEST(RecordingWrite, FailedFlushKeepsTheChangesForALaterOne)
+{
+    TempDir dir;
+    const auto path = dir / "later" / "r.au";
+    xavRecording rec(path.string());
+    EXPECT_EQ(rec.internals.state(), state::newFile);
+    rec.user.notes.set("keep me");
+    try {
+        rec.file.flush();
+        FAIL() << "flush into a missing folder succeeded";
+    } catch (const std::system_error &e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+        EXPECT_NE(std::string(e.what()).find("File open failed"), std::string::npos);
+    }
+    std::filesystem::create_directory(dir / "later");
+    rec.file.flush();
+    EXPECT_EQ(xavRecording(path.string()).user.notes.get(), "keep me");
+}
+
+TEST(RecordingWrite, SettingUnchangedToFalseStoresNoDiscriminator)
+{
+    TempDir dir;
+    const auto path = dir / "r.au";
+    XavFixture().addEntry("XAVFID         :", std::string(16, 'x')).audio(audioPattern(10)).writeTo(path);
+    xavRecording rec(path.string());
+    EXPECT_EQ(rec.integrity.unchanged.get(), false);
+    rec.integrity.unchanged.set(false);
+    EXPECT_EQ(rec.integrity.unchanged.get(), false);
+    rec.file.flush();
+    EXPECT_FALSE(rec.integrity.unchanged.get().has_value());
+    EXPECT_EQ(le32At(readFileBytes(path), 760), 0u);
+}
