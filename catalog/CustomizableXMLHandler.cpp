@@ -1,0 +1,38 @@
+#include "CustomizableXMLHandler.h"
+
+CustomizableXMLHandler::CustomizableXMLHandler(std::shared_ptr<RecordingDataCallback> callback, TagHandler::Ptr root)
+    : m_callback(std::move(callback)), m_root(std::move(root))
+{
+    m_root->setCallback(m_callback);
+}
+
+bool CustomizableXMLHandler::startElement(QStringView localName)
+{
+    PathXMLHandler::startElement(localName);
+    if (!m_active && m_root->canHandle(currentPath())) {
+        m_root->begin();
+        m_active = true;
+    }
+    if (m_active)
+        m_root->startElement(currentPath(), localName);
+    return true;
+}
+
+bool CustomizableXMLHandler::endElement(QStringView localName)
+{
+    bool result = true;
+    if (m_active) {
+        result = m_root->endElement(currentPath(), localName);
+        if (m_root->isDone())
+            m_active = false;
+    }
+    PathXMLHandler::endElement(localName);
+    return result;
+}
+
+bool CustomizableXMLHandler::characters(const QString &text)
+{
+    if (m_active)
+        m_root->characters(currentPath(), text);
+    return true;
+}
