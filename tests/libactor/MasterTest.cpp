@@ -288,7 +288,7 @@ TEST(Master, DroppingTheLastHandleOnTheActorThreadLetsItEnd)
         "Self dropper",
         [&](const std::shared_ptr<actor::bundle>& box) -> std::shared_ptr<void> {
             auto ends = box->createChannel(box->createChannelSet(1, nullptr).set);
-            auto s = std::make_shared<state>(state{ends.extraction, stateGone});
+            auto s = std::make_shared<state>(ends.extraction, stateGone);
             poster.emplace(ends.insertion, s);
             return s;
         },
