@@ -3,7 +3,13 @@
 #include <ctime>
 
 CVEKDateTime::CVEKDateTime(int year, int month, int day, int hour, int minute, int second, int dst)
-    : m_year(year), m_month(month), m_day(day), m_hour(hour), m_minute(minute), m_second(second), m_dst(dst)
+    : m_year(year)
+    , m_month(month)
+    , m_day(day)
+    , m_hour(hour)
+    , m_minute(minute)
+    , m_second(second)
+    , m_dst(dst)
 {
 }
 
@@ -15,7 +21,7 @@ CVEKDateTime CVEKDateTime::currentLocal()
 CVEKDateTime CVEKDateTime::fromUnixTime(std::int64_t seconds)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
+    std::tm tm {};
     if (!::localtime_r(&t, &tm))
         return CVEKDateTime();
     return CVEKDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);

@@ -20,10 +20,17 @@ std::string escape(std::string_view text)
     out.reserve(text.size() + 1);
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -50,10 +57,14 @@ std::string unescape(std::string_view text)
 std::string encode(encoding coding, std::string_view text)
 {
     switch (coding) {
-    case encoding::rawBytes: return std::string(text);
-    case encoding::plainText: return std::string(text) + '\0';
-    case encoding::noneRuleText: return (text == "None" ? std::string() : std::string(text)) + '\0';
-    case encoding::escapedText: return escape(text) + '\0';
+    case encoding::rawBytes:
+        return std::string(text);
+    case encoding::plainText:
+        return std::string(text) + '\0';
+    case encoding::noneRuleText:
+        return (text == "None" ? std::string() : std::string(text)) + '\0';
+    case encoding::escapedText:
+        return escape(text) + '\0';
     }
     return {};
 }
@@ -61,13 +72,16 @@ std::string encode(encoding coding, std::string_view text)
 std::string decode(encoding coding, std::string_view stored)
 {
     switch (coding) {
-    case encoding::rawBytes: return std::string(stored);
-    case encoding::plainText: return std::string(upToZero(stored));
+    case encoding::rawBytes:
+        return std::string(stored);
+    case encoding::plainText:
+        return std::string(upToZero(stored));
     case encoding::noneRuleText: {
         const std::string_view text = upToZero(stored);
         return text == "None" ? std::string() : std::string(text);
     }
-    case encoding::escapedText: return unescape(upToZero(stored));
+    case encoding::escapedText:
+        return unescape(upToZero(stored));
     }
     return {};
 }
@@ -104,8 +118,8 @@ readResult readEntries(const readAt &read, std::int64_t extendedSize, std::int64
             const std::size_t got = read(p + 32, value.data(), value.size());
             value.resize(got);
         }
-        auto existing = std::find_if(result.entries.begin(), result.entries.end(),
-                                     [&](const auto &e) { return e.first == key; });
+        auto existing = std::find_if(
+            result.entries.begin(), result.entries.end(), [&](const auto &e) { return e.first == key; });
         if (existing != result.entries.end())
             existing->second = std::move(value);
         else

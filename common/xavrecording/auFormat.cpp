@@ -9,7 +9,8 @@ namespace au {
 
 std::uint32_t getBE32(const std::uint8_t *p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
+        | std::uint32_t(p[3]);
 }
 
 void putBE32(std::uint8_t *p, std::uint32_t v)
@@ -22,7 +23,8 @@ void putBE32(std::uint8_t *p, std::uint32_t v)
 
 std::uint32_t getLE32(const std::uint8_t *p)
 {
-    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | std::uint32_t(p[0]);
+    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8)
+        | std::uint32_t(p[0]);
 }
 
 void putLE32(std::uint8_t *p, std::uint32_t v)
@@ -125,41 +127,42 @@ struct slotSpec {
 
 // Each slot is an 8-byte label followed by its value and starts where its
 // predecessor ends; the chain begins after the six .au words.
-constexpr std::array<slotSpec, kSlotCount> kSpecs{{
-    {signature, "signature", 8, valueType::string, {"SIG", "SIG    :", {}}},
-    {filename, "filename", 256, valueType::string, {"FILE", "FILE   :", {}}},
-    {channel, "channel", 32, valueType::string, {"CHANNEL", "CHANNEL:", {}}},
-    {date, "date", 12, valueType::date, {"DATE", "DATE   :", {}}},
-    {time, "time", 8, valueType::time, {"TIME", "TIME   :", {}}},
-    {timezone, "timezone", 4, valueType::string, {"TIMEZONE", "TIME ZN:", {}}},
-    {hostname, "hostname", 16, valueType::string, {"HOST", "HOST   :", {}}},
-    {hostDescription, "hostDescription", 32, valueType::string, {"HOSTDES", "DESCR  :", {}}},
-    {codec, "codec", 12, valueType::string, {"CODEC", "CODEC  :", {}}},
-    {alc, "alc", 8, valueType::real, {"ALC", "ALC    :", {}}},
-    {esf, "esf", 16, valueType::string, {"ESF", "ESF    :", {}}},
-    {resolution, "resolution", 4, valueType::integer, {"RES", "RES    :", {}}},
-    {framing, "framing", 4, valueType::string, {"FRAMING", "FRAMING:", {}}},
-    {switchType, "switchType", 32, valueType::string, {"SWITCH", "SWITCH :", {}}},
-    {lastModified, "lastModified", 16, valueType::datetime, {"MODDATE", "MODDATE:", {}}},
-    {dtmfDecoded, "dtmfDecoded", 4, valueType::boolean, {"DTMFDEC", "DTMFDEC:", {}}},
-    {cidDecoded, "cidDecoded", 4, valueType::boolean, {"CIDDEC", "CIDDEC :", {}}},
-    {direction, "direction", 4, valueType::optionalDirection, {"DIR", "DIR    :", {}}},
-    {number, "number", 32, valueType::e164Number, {"NUMBER", "NUMBER :", {}}},
-    {timeout, "timeout", 4, valueType::integer, {"TIMEOUT", "TIMEOUT:", {}}},
-    {loggerModel, "loggerModel", 16, valueType::string, {"MODEL", "MODEL  :", {}}},
-    {recordingSerial, "recordingSerial", 16, valueType::string, {"SERIAL", "SERIAL :", {}}},
-    {physicalChannel, "physicalChannel", 4, valueType::integer, {"PHYSCHN", "PHYSCHN:", {}}},
-    {extendedHeadersSize, "extendedHeadersSize", 4, valueType::binary, {"EXTEND :", std::string_view("", 0), "EXTEND"}},
-    {address, "address", 248, valueType::markedText, {"NOTES", "NOTES  :", "ADDRESS"}},
-}};
+constexpr std::array<slotSpec, kSlotCount> kSpecs { {
+    { signature, "signature", 8, valueType::string, { "SIG", "SIG    :", {} } },
+    { filename, "filename", 256, valueType::string, { "FILE", "FILE   :", {} } },
+    { channel, "channel", 32, valueType::string, { "CHANNEL", "CHANNEL:", {} } },
+    { date, "date", 12, valueType::date, { "DATE", "DATE   :", {} } },
+    { time, "time", 8, valueType::time, { "TIME", "TIME   :", {} } },
+    { timezone, "timezone", 4, valueType::string, { "TIMEZONE", "TIME ZN:", {} } },
+    { hostname, "hostname", 16, valueType::string, { "HOST", "HOST   :", {} } },
+    { hostDescription, "hostDescription", 32, valueType::string, { "HOSTDES", "DESCR  :", {} } },
+    { codec, "codec", 12, valueType::string, { "CODEC", "CODEC  :", {} } },
+    { alc, "alc", 8, valueType::real, { "ALC", "ALC    :", {} } },
+    { esf, "esf", 16, valueType::string, { "ESF", "ESF    :", {} } },
+    { resolution, "resolution", 4, valueType::integer, { "RES", "RES    :", {} } },
+    { framing, "framing", 4, valueType::string, { "FRAMING", "FRAMING:", {} } },
+    { switchType, "switchType", 32, valueType::string, { "SWITCH", "SWITCH :", {} } },
+    { lastModified, "lastModified", 16, valueType::datetime, { "MODDATE", "MODDATE:", {} } },
+    { dtmfDecoded, "dtmfDecoded", 4, valueType::boolean, { "DTMFDEC", "DTMFDEC:", {} } },
+    { cidDecoded, "cidDecoded", 4, valueType::boolean, { "CIDDEC", "CIDDEC :", {} } },
+    { direction, "direction", 4, valueType::optionalDirection, { "DIR", "DIR    :", {} } },
+    { number, "number", 32, valueType::e164Number, { "NUMBER", "NUMBER :", {} } },
+    { timeout, "timeout", 4, valueType::integer, { "TIMEOUT", "TIMEOUT:", {} } },
+    { loggerModel, "loggerModel", 16, valueType::string, { "MODEL", "MODEL  :", {} } },
+    { recordingSerial, "recordingSerial", 16, valueType::string, { "SERIAL", "SERIAL :", {} } },
+    { physicalChannel, "physicalChannel", 4, valueType::integer, { "PHYSCHN", "PHYSCHN:", {} } },
+    { extendedHeadersSize, "extendedHeadersSize", 4, valueType::binary,
+        { "EXTEND :", std::string_view("", 0), "EXTEND" } },
+    { address, "address", 248, valueType::markedText, { "NOTES", "NOTES  :", "ADDRESS" } },
+} };
 
 constexpr std::array<slotInfo, kSlotCount> buildSlots()
 {
-    std::array<slotInfo, kSlotCount> out{};
+    std::array<slotInfo, kSlotCount> out {};
     std::size_t at = 24;
     for (std::size_t i = 0; i < kSlotCount; ++i) {
         const slotSpec &s = kSpecs[i];
-        out[i] = slotInfo{s.id, s.name, at, at + 8, s.width, s.type, s.accepted, s.accepted[0]};
+        out[i] = slotInfo { s.id, s.name, at, at + 8, s.width, s.type, s.accepted, s.accepted[0] };
         at += 8 + s.width;
     }
     return out;
@@ -174,14 +177,15 @@ static_assert(kSlots[address].valueOffset == 772);
 static_assert(kSlots[address].valueOffset + kSlots[address].width == kChecksumOffset);
 
 using valueList = std::array<std::string_view, 6>;
-constexpr valueList kEmptySet{std::string_view("", 0)};
-constexpr valueList kSignatureSet{"XAV2.0", "XAV1.0", "XAV1.1"};
-constexpr valueList kCodecSet{std::string_view("", 0), "AK2304", "TP3054", "DS2152", "BB2904"};
-constexpr valueList kEsfSet{std::string_view("", 0), "AMI", "B8ZS"};
-constexpr valueList kFramingSet{std::string_view("", 0), "ESF", "SF", "D4"};
-constexpr valueList kSwitchSet{std::string_view("", 0), "Manual", "External", "Line Voltage", "Motorola VOX", "T1 ESF"};
-constexpr valueList kDirectionSet{std::string_view("", 0), "In", "Out"};
-constexpr valueList kTimezoneSet{"UNK"};
+constexpr valueList kEmptySet { std::string_view("", 0) };
+constexpr valueList kSignatureSet { "XAV2.0", "XAV1.0", "XAV1.1" };
+constexpr valueList kCodecSet { std::string_view("", 0), "AK2304", "TP3054", "DS2152", "BB2904" };
+constexpr valueList kEsfSet { std::string_view("", 0), "AMI", "B8ZS" };
+constexpr valueList kFramingSet { std::string_view("", 0), "ESF", "SF", "D4" };
+constexpr valueList kSwitchSet { std::string_view("", 0), "Manual", "External", "Line Voltage",
+    "Motorola VOX", "T1 ESF" };
+constexpr valueList kDirectionSet { std::string_view("", 0), "In", "Out" };
+constexpr valueList kTimezoneSet { "UNK" };
 
 std::string_view cut(std::string_view text, std::size_t from, std::size_t count)
 {
@@ -219,17 +223,28 @@ const slotInfo &slot(tag t)
 const char *valueTypeName(valueType t)
 {
     switch (t) {
-    case valueType::string: return "string";
-    case valueType::real: return "real";
-    case valueType::integer: return "integer";
-    case valueType::boolean: return "boolean";
-    case valueType::optionalDirection: return "optionalDirection";
-    case valueType::e164Number: return "e164Number";
-    case valueType::date: return "date";
-    case valueType::time: return "time";
-    case valueType::datetime: return "datetime";
-    case valueType::binary: return "binary";
-    case valueType::markedText: return "markedText";
+    case valueType::string:
+        return "string";
+    case valueType::real:
+        return "real";
+    case valueType::integer:
+        return "integer";
+    case valueType::boolean:
+        return "boolean";
+    case valueType::optionalDirection:
+        return "optionalDirection";
+    case valueType::e164Number:
+        return "e164Number";
+    case valueType::date:
+        return "date";
+    case valueType::time:
+        return "time";
+    case valueType::datetime:
+        return "datetime";
+    case valueType::binary:
+        return "binary";
+    case valueType::markedText:
+        return "markedText";
     }
     return "unknown";
 }
@@ -237,14 +252,22 @@ const char *valueTypeName(valueType t)
 const std::array<std::string_view, 6> &valueSet(tag t)
 {
     switch (t) {
-    case signature: return kSignatureSet;
-    case codec: return kCodecSet;
-    case esf: return kEsfSet;
-    case framing: return kFramingSet;
-    case switchType: return kSwitchSet;
-    case direction: return kDirectionSet;
-    case timezone: return kTimezoneSet;
-    default: return kEmptySet;
+    case signature:
+        return kSignatureSet;
+    case codec:
+        return kCodecSet;
+    case esf:
+        return kEsfSet;
+    case framing:
+        return kFramingSet;
+    case switchType:
+        return kSwitchSet;
+    case direction:
+        return kDirectionSet;
+    case timezone:
+        return kTimezoneSet;
+    default:
+        return kEmptySet;
     }
 }
 
@@ -288,30 +311,76 @@ void defaultSlot(tag t, fields &f, const std::string &path)
 {
     const fields d;
     switch (t) {
-    case signature: f.signature = d.signature; break;
-    case filename: f.filename = path; break;
-    case channel: f.channel = d.channel; break;
+    case signature:
+        f.signature = d.signature;
+        break;
+    case filename:
+        f.filename = path;
+        break;
+    case channel:
+        f.channel = d.channel;
+        break;
     case date:
-    case time: f.startTime = CVEKDateTime::currentLocal(); break;
-    case timezone: f.timezone = d.timezone; break;
-    case hostname: f.hostname = d.hostname; break;
-    case hostDescription: f.hostDescription = d.hostDescription; break;
-    case codec: f.codec = d.codec; break;
-    case alc: f.alc = d.alc; break;
-    case esf: f.esf = d.esf; break;
-    case resolution: f.resolution = d.resolution; break;
-    case framing: f.framing = d.framing; break;
-    case switchType: f.switchType = d.switchType; break;
-    case lastModified: f.lastModified = CVEKDateTime::currentLocal(); break;
-    case dtmfDecoded: f.dtmfDecoded = d.dtmfDecoded; break;
-    case cidDecoded: f.cidDecoded = d.cidDecoded; break;
-    case direction: f.direction = d.direction; break;
-    case number: f.number = d.number; break;
-    case timeout: f.timeout = d.timeout; break;
-    case loggerModel: f.loggerModel = d.loggerModel; break;
-    case recordingSerial: f.recordingSerial = d.recordingSerial; break;
-    case physicalChannel: f.physicalChannel = d.physicalChannel; break;
-    case extendedHeadersSize: f.extendedHeadersSize = d.extendedHeadersSize; break;
+    case time:
+        f.startTime = CVEKDateTime::currentLocal();
+        break;
+    case timezone:
+        f.timezone = d.timezone;
+        break;
+    case hostname:
+        f.hostname = d.hostname;
+        break;
+    case hostDescription:
+        f.hostDescription = d.hostDescription;
+        break;
+    case codec:
+        f.codec = d.codec;
+        break;
+    case alc:
+        f.alc = d.alc;
+        break;
+    case esf:
+        f.esf = d.esf;
+        break;
+    case resolution:
+        f.resolution = d.resolution;
+        break;
+    case framing:
+        f.framing = d.framing;
+        break;
+    case switchType:
+        f.switchType = d.switchType;
+        break;
+    case lastModified:
+        f.lastModified = CVEKDateTime::currentLocal();
+        break;
+    case dtmfDecoded:
+        f.dtmfDecoded = d.dtmfDecoded;
+        break;
+    case cidDecoded:
+        f.cidDecoded = d.cidDecoded;
+        break;
+    case direction:
+        f.direction = d.direction;
+        break;
+    case number:
+        f.number = d.number;
+        break;
+    case timeout:
+        f.timeout = d.timeout;
+        break;
+    case loggerModel:
+        f.loggerModel = d.loggerModel;
+        break;
+    case recordingSerial:
+        f.recordingSerial = d.recordingSerial;
+        break;
+    case physicalChannel:
+        f.physicalChannel = d.physicalChannel;
+        break;
+    case extendedHeadersSize:
+        f.extendedHeadersSize = d.extendedHeadersSize;
+        break;
     case address:
         f.important = d.important;
         f.timestamped = d.timestamped;
@@ -340,8 +409,8 @@ std::int64_t decodeInteger64(std::string_view text)
 int decodeInteger(std::string_view text)
 {
     // Values beyond the 32-bit range are clamped to it.
-    return int(std::clamp<std::int64_t>(decodeInteger64(text), std::numeric_limits<int>::min(),
-                                        std::numeric_limits<int>::max()));
+    return int(std::clamp<std::int64_t>(
+        decodeInteger64(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string encodeInteger(int v)
@@ -386,14 +455,16 @@ void decodeDate(std::string_view text, CVEKDateTime &into)
 {
     if (text.size() < 6)
         throw impl::conversionError("date text too short");
-    into.set(decodeInteger(cut(text, 0, 4)), decodeInteger(cut(text, 4, 2)), decodeInteger(cut(text, 6, 2)), -1, -1, -1);
+    into.set(decodeInteger(cut(text, 0, 4)), decodeInteger(cut(text, 4, 2)), decodeInteger(cut(text, 6, 2)),
+        -1, -1, -1);
 }
 
 void decodeTime(std::string_view text, CVEKDateTime &into)
 {
     if (text.size() < 4)
         throw impl::conversionError("time text too short");
-    into.set(-1, -1, -1, decodeInteger(cut(text, 0, 2)), decodeInteger(cut(text, 2, 2)), decodeInteger(cut(text, 4, 2)));
+    into.set(-1, -1, -1, decodeInteger(cut(text, 0, 2)), decodeInteger(cut(text, 2, 2)),
+        decodeInteger(cut(text, 4, 2)));
 }
 
 std::string encodeDate(const CVEKDateTime &v)
@@ -410,8 +481,8 @@ CVEKDateTime decodeDateTime(std::string_view text)
 {
     if (text.size() == 15 && text[8] == ' ') {
         return CVEKDateTime(decodeInteger(text.substr(0, 4)), decodeInteger(text.substr(4, 2)),
-                            decodeInteger(text.substr(6, 2)), decodeInteger(text.substr(9, 2)),
-                            decodeInteger(text.substr(11, 2)), decodeInteger(text.substr(13, 2)));
+            decodeInteger(text.substr(6, 2)), decodeInteger(text.substr(9, 2)),
+            decodeInteger(text.substr(11, 2)), decodeInteger(text.substr(13, 2)));
     }
     return CVEKDateTime::fromUnixTime(decodeInteger64(text));
 }
@@ -451,29 +522,75 @@ std::string encodeMarked(const markedText &v)
 void decodeText(tag t, std::string_view text, fields &f)
 {
     switch (t) {
-    case signature: f.signature = text; break;
-    case filename: f.filename = text; break;
-    case channel: f.channel = text; break;
-    case date: decodeDate(text, f.startTime); break;
-    case time: decodeTime(text, f.startTime); break;
-    case timezone: f.timezone = text; break;
-    case hostname: f.hostname = text; break;
-    case hostDescription: f.hostDescription = text; break;
-    case codec: f.codec = text; break;
-    case alc: f.alc = text; break;
-    case esf: f.esf = text; break;
-    case resolution: f.resolution = decodeInteger(text); break;
-    case framing: f.framing = text; break;
-    case switchType: f.switchType = text; break;
-    case lastModified: f.lastModified = decodeDateTime(text); break;
-    case dtmfDecoded: f.dtmfDecoded = decodeBoolean(text); break;
-    case cidDecoded: f.cidDecoded = decodeBoolean(text); break;
-    case direction: f.direction = decodeDirection(text); break;
-    case number: f.number = decodeE164(text); break;
-    case timeout: f.timeout = decodeInteger(text); break;
-    case loggerModel: f.loggerModel = text; break;
-    case recordingSerial: f.recordingSerial = text; break;
-    case physicalChannel: f.physicalChannel = decodeInteger(text); break;
+    case signature:
+        f.signature = text;
+        break;
+    case filename:
+        f.filename = text;
+        break;
+    case channel:
+        f.channel = text;
+        break;
+    case date:
+        decodeDate(text, f.startTime);
+        break;
+    case time:
+        decodeTime(text, f.startTime);
+        break;
+    case timezone:
+        f.timezone = text;
+        break;
+    case hostname:
+        f.hostname = text;
+        break;
+    case hostDescription:
+        f.hostDescription = text;
+        break;
+    case codec:
+        f.codec = text;
+        break;
+    case alc:
+        f.alc = text;
+        break;
+    case esf:
+        f.esf = text;
+        break;
+    case resolution:
+        f.resolution = decodeInteger(text);
+        break;
+    case framing:
+        f.framing = text;
+        break;
+    case switchType:
+        f.switchType = text;
+        break;
+    case lastModified:
+        f.lastModified = decodeDateTime(text);
+        break;
+    case dtmfDecoded:
+        f.dtmfDecoded = decodeBoolean(text);
+        break;
+    case cidDecoded:
+        f.cidDecoded = decodeBoolean(text);
+        break;
+    case direction:
+        f.direction = decodeDirection(text);
+        break;
+    case number:
+        f.number = decodeE164(text);
+        break;
+    case timeout:
+        f.timeout = decodeInteger(text);
+        break;
+    case loggerModel:
+        f.loggerModel = text;
+        break;
+    case recordingSerial:
+        f.recordingSerial = text;
+        break;
+    case physicalChannel:
+        f.physicalChannel = decodeInteger(text);
+        break;
     case extendedHeadersSize:
         // Binary; only decodeSlot reads it.
         break;
@@ -500,31 +617,56 @@ void decodeSlot(const headerBuffer &buf, tag t, fields &f)
 std::string formatSlot(tag t, const fields &f)
 {
     switch (t) {
-    case signature: return f.signature;
-    case filename: return f.filename;
-    case channel: return f.channel;
-    case date: return encodeDate(f.startTime);
-    case time: return encodeTime(f.startTime);
-    case timezone: return f.timezone;
-    case hostname: return f.hostname;
-    case hostDescription: return f.hostDescription;
-    case codec: return f.codec;
-    case alc: return f.alc;
-    case esf: return f.esf;
-    case resolution: return encodeInteger(f.resolution);
-    case framing: return f.framing;
-    case switchType: return f.switchType;
-    case lastModified: return encodeDateTime(f.lastModified);
-    case dtmfDecoded: return encodeBoolean(f.dtmfDecoded);
-    case cidDecoded: return encodeBoolean(f.cidDecoded);
-    case direction: return encodeDirection(f.direction);
-    case number: return f.number;
-    case timeout: return encodeInteger(f.timeout);
-    case loggerModel: return f.loggerModel;
-    case recordingSerial: return f.recordingSerial;
-    case physicalChannel: return encodeInteger(f.physicalChannel);
-    case extendedHeadersSize: return {};
-    case address: return encodeMarked({f.important, f.timestamped, f.address});
+    case signature:
+        return f.signature;
+    case filename:
+        return f.filename;
+    case channel:
+        return f.channel;
+    case date:
+        return encodeDate(f.startTime);
+    case time:
+        return encodeTime(f.startTime);
+    case timezone:
+        return f.timezone;
+    case hostname:
+        return f.hostname;
+    case hostDescription:
+        return f.hostDescription;
+    case codec:
+        return f.codec;
+    case alc:
+        return f.alc;
+    case esf:
+        return f.esf;
+    case resolution:
+        return encodeInteger(f.resolution);
+    case framing:
+        return f.framing;
+    case switchType:
+        return f.switchType;
+    case lastModified:
+        return encodeDateTime(f.lastModified);
+    case dtmfDecoded:
+        return encodeBoolean(f.dtmfDecoded);
+    case cidDecoded:
+        return encodeBoolean(f.cidDecoded);
+    case direction:
+        return encodeDirection(f.direction);
+    case number:
+        return f.number;
+    case timeout:
+        return encodeInteger(f.timeout);
+    case loggerModel:
+        return f.loggerModel;
+    case recordingSerial:
+        return f.recordingSerial;
+    case physicalChannel:
+        return encodeInteger(f.physicalChannel);
+    case extendedHeadersSize:
+        return {};
+    case address:
+        return encodeMarked({ f.important, f.timestamped, f.address });
     }
     return {};
 }

@@ -28,7 +28,10 @@ namespace impl {
 /// A header label matched none of its accepted texts.
 class validationError : public std::runtime_error {
 public:
-    validationError() : std::runtime_error("Required header fields failed validation") {}
+    validationError()
+        : std::runtime_error("Required header fields failed validation")
+    {
+    }
 };
 /// A slot text that cannot be turned into its value (a too short date or time).
 class conversionError : public std::runtime_error {
@@ -38,12 +41,24 @@ public:
 } // namespace impl
 
 /// The .au words: big-endian, unsigned, at fixed offsets.
-struct magic { static constexpr std::size_t offset = 0; };
-struct dataOffset { static constexpr std::size_t offset = 4; };
-struct dataSizeAndStatus { static constexpr std::size_t offset = 8; };
-struct sampleEncoding { static constexpr std::size_t offset = 12; };
-struct sampleRate { static constexpr std::size_t offset = 16; };
-struct numChannels { static constexpr std::size_t offset = 20; };
+struct magic {
+    static constexpr std::size_t offset = 0;
+};
+struct dataOffset {
+    static constexpr std::size_t offset = 4;
+};
+struct dataSizeAndStatus {
+    static constexpr std::size_t offset = 8;
+};
+struct sampleEncoding {
+    static constexpr std::size_t offset = 12;
+};
+struct sampleRate {
+    static constexpr std::size_t offset = 16;
+};
+struct numChannels {
+    static constexpr std::size_t offset = 20;
+};
 
 std::uint32_t getBE32(const std::uint8_t *p);
 void putBE32(std::uint8_t *p, std::uint32_t v);
@@ -115,7 +130,19 @@ enum tag : int {
 };
 inline constexpr int kSlotCount = 25;
 
-enum class valueType { string, real, integer, boolean, optionalDirection, e164Number, date, time, datetime, binary, markedText };
+enum class valueType {
+    string,
+    real,
+    integer,
+    boolean,
+    optionalDirection,
+    e164Number,
+    date,
+    time,
+    datetime,
+    binary,
+    markedText
+};
 
 struct slotInfo {
     tag id;

@@ -11,8 +11,8 @@ public:
 
     /// What loading found in the file.
     enum class headerState {
-        newFile,  ///< no file, or it could not be opened; a flush creates it
-        plain,    ///< an ordinary .au file (data offset 24)
+        newFile, ///< no file, or it could not be opened; a flush creates it
+        plain, ///< an ordinary .au file (data offset 24)
         complete, ///< a valid logger header
         violated, ///< anything else; writes refuse until repaired
     };
@@ -22,13 +22,19 @@ public:
     /// Any write on a header that was found violated and not repaired.
     class formatViolation : public std::runtime_error {
     public:
-        formatViolation() : std::runtime_error("Major file format violation detected which hasn't been repaired") {}
+        formatViolation()
+            : std::runtime_error("Major file format violation detected which hasn't been repaired")
+        {
+        }
     };
 
     /// A property that still has no value after loading.
     class noData : public std::logic_error {
     public:
-        noData() : std::logic_error("Requested information not available, though it should be") {}
+        noData()
+            : std::logic_error("Requested information not available, though it should be")
+        {
+        }
     };
 
     baseRecording(const baseRecording &) = delete;

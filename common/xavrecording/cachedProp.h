@@ -8,10 +8,12 @@
 
 /// A field with a value loaded from the file and an optional pending change,
 /// which overrides the loaded value until the header is written.
-template <class T>
-class cachedProp : public prop<T> {
+template <class T> class cachedProp : public prop<T> {
 public:
-    explicit cachedProp(propHost &host) : m_host(host) {}
+    explicit cachedProp(propHost &host)
+        : m_host(host)
+    {
+    }
     cachedProp(const cachedProp &) = delete;
     cachedProp &operator=(const cachedProp &) = delete;
 

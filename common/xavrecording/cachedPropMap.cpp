@@ -64,7 +64,7 @@ void cachedPropMap::putLoaded(std::string key, std::string value)
     if (entry *e = lookup(key))
         e->loaded = std::move(value);
     else
-        m_entries.push_back(entry{std::move(key), std::move(value), std::nullopt});
+        m_entries.push_back(entry { std::move(key), std::move(value), std::nullopt });
 }
 
 std::vector<std::pair<std::string, std::string>> cachedPropMap::stored() const
@@ -88,7 +88,7 @@ void cachedPropMap::setQuietly(std::string_view key, std::string value)
     if (entry *e = lookup(key))
         e->modified = std::move(value);
     else
-        m_entries.push_back(entry{std::string(key), std::nullopt, std::move(value)});
+        m_entries.push_back(entry { std::string(key), std::nullopt, std::move(value) });
 }
 
 void cachedPropMap::commit()

@@ -14,7 +14,10 @@
 /// they were read or added, so an unchanged file is written back as it was.
 class cachedPropMap {
 public:
-    explicit cachedPropMap(propHost &host) : m_host(host) {}
+    explicit cachedPropMap(propHost &host)
+        : m_host(host)
+    {
+    }
     cachedPropMap(const cachedPropMap &) = delete;
     cachedPropMap &operator=(const cachedPropMap &) = delete;
 

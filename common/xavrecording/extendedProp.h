@@ -8,10 +8,12 @@
 
 /// A typed view of one extended entry; `Tag` is one of au::xavex's tags.
 /// An empty value removes the entry.
-template <class Tag>
-class extendedProp : public prop<std::string> {
+template <class Tag> class extendedProp : public prop<std::string> {
 public:
-    explicit extendedProp(cachedPropMap &map) : m_map(map) {}
+    explicit extendedProp(cachedPropMap &map)
+        : m_map(map)
+    {
+    }
 
     std::string get() const override
     {

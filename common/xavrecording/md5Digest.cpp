@@ -21,7 +21,8 @@ EVP_MD_CTX *newContext()
 
 } // namespace
 
-md5Digest::md5Digest() : m_ctx(newContext())
+md5Digest::md5Digest()
+    : m_ctx(newContext())
 {
     if (EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr) != 1) {
         EVP_MD_CTX_free(m_ctx);
@@ -29,7 +30,8 @@ md5Digest::md5Digest() : m_ctx(newContext())
     }
 }
 
-md5Digest::md5Digest(const md5Digest &other) : m_ctx(newContext())
+md5Digest::md5Digest(const md5Digest &other)
+    : m_ctx(newContext())
 {
     if (EVP_MD_CTX_copy_ex(m_ctx, other.m_ctx) != 1) {
         EVP_MD_CTX_free(m_ctx);

@@ -35,7 +35,10 @@ private:
 /// file) while holders remain, and the next user opens the file again.
 class fileSlot {
 public:
-    explicit fileSlot(lowlevel_file::id path) : m_path(std::move(path)) {}
+    explicit fileSlot(lowlevel_file::id path)
+        : m_path(std::move(path))
+    {
+    }
 
     /// The open file, opened now if the slot is empty.
     openedFile &open(bool mayCreate);
@@ -55,7 +58,10 @@ private:
 class recordingHolder {
 public:
     recordingHolder() = default;
-    explicit recordingHolder(std::shared_ptr<fileSlot> slot) : m_slot(std::move(slot)) {}
+    explicit recordingHolder(std::shared_ptr<fileSlot> slot)
+        : m_slot(std::move(slot))
+    {
+    }
 
     /// A read-write stream over the whole file under the exclusive lock,
     /// re-taken if a flush released it meanwhile. Valid until the next call

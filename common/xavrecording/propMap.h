@@ -10,7 +10,10 @@ class cachedPropMap;
 /// stored bytes (already encoded); the typed properties decode them.
 class propMap {
 public:
-    explicit propMap(cachedPropMap &map) : m_map(map) {}
+    explicit propMap(cachedPropMap &map)
+        : m_map(map)
+    {
+    }
 
     /// The stored value of `key`, or `fallback` when there is none.
     std::string get(std::string_view key, const std::string &fallback = {}) const;

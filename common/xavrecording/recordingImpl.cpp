@@ -53,7 +53,8 @@ void writeWord(std::iostream &io, au::headerBuffer &header, std::size_t offset, 
 using impl = baseRecording::impl;
 
 impl::impl(const std::filesystem::path &path)
-    : m_path(std::filesystem::absolute(path).string()), m_fsPath(std::filesystem::absolute(path))
+    : m_path(std::filesystem::absolute(path).string())
+    , m_fsPath(std::filesystem::absolute(path))
 {
 }
 
@@ -156,7 +157,7 @@ std::int64_t impl::fileLength(const std::shared_ptr<openedFile> &file)
 {
     if (m_lengthFile.lock() == file)
         return m_fileLength;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(file->handle().handle(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return 0;
@@ -176,8 +177,8 @@ void impl::decodeSlots(fields &f)
         } catch (const au::impl::conversionError &) {
             defaultSlot(t, f, m_path);
             m_damaged = true;
-            m_blackbox.record("Exception ", trace::typeName<au::impl::conversionError>(), " while reading data ",
-                              valueTypeName(slot(t).type), ", performing default initialization");
+            m_blackbox.record("Exception ", trace::typeName<au::impl::conversionError>(),
+                " while reading data ", valueTypeName(slot(t).type), ", performing default initialization");
         }
     }
 }
@@ -229,7 +230,9 @@ void impl::load()
                         checkLabels(m_header);
                         decodeSlots(f);
                         const auto entries = au::xavex::readEntries(
-                            [&in](std::int64_t position, char *out, std::size_t n) { return readAt(in, position, out, n); },
+                            [&in](std::int64_t position, char *out, std::size_t n) {
+                                return readAt(in, position, out, n);
+                            },
                             f.extendedHeadersSize, words.dataOffset);
                         for (const auto &[key, value] : entries.entries)
                             extended.putLoaded(key, value);
@@ -252,7 +255,7 @@ void impl::load()
     }
 
     if (!wordsDecoded) {
-        words = au::auWords{};
+        words = au::auWords {};
         words.dataOffset = au::defaultDataOffset(0, length);
     }
     if (!slotsDecoded)
@@ -405,8 +408,8 @@ void impl::writeHeader(openedFile &file)
         putLabels(m_header);
     m_state = headerState::complete;
 
-    const au::auWords words{dataOffset.get(), dataSize.get(), sizeUnknown.get(),
-                            sampleEncoding.get(), sampleRate.get(), numChannels.get()};
+    const au::auWords words { dataOffset.get(), dataSize.get(), sizeUnknown.get(), sampleEncoding.get(),
+        sampleRate.get(), numChannels.get() };
     au::putWords(m_header, words);
     dataOffset.commit(words.dataOffset);
     dataSize.commit(words.dataSize);
@@ -452,7 +455,7 @@ void impl::relocate(openedFile &file, std::int64_t from, std::int64_t to)
     std::int64_t size = dataSize.get();
     if (sizeUnknown.get()) {
         // A logger may have appended since the header was read: move all of it.
-        struct stat st {};
+        struct stat st { };
         if (::fstat(file.handle().handle(), &st) == 0)
             size = std::max<std::int64_t>(size, st.st_size - from);
     }
@@ -561,7 +564,8 @@ std::int64_t impl::write(std::int64_t offset, const void *buffer, std::int64_t l
     const std::int64_t previousSize = dataSize.get();
     if (offset + length > previousSize) {
         dataSize.commit(offset + length);
-        writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
+        writeWord(
+            io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
     }
     forgetIntegrity();
 

@@ -40,7 +40,10 @@ public:
     /// True while the header is violated; set(false) repairs.
     class brokenProp : public prop<bool> {
     public:
-        explicit brokenProp(impl &owner) : m_owner(owner) {}
+        explicit brokenProp(impl &owner)
+            : m_owner(owner)
+        {
+        }
         bool get() const override;
         void set(const bool &value) override;
 
@@ -50,7 +53,10 @@ public:
 
     class pathInterface : public prop<std::string> {
     public:
-        explicit pathInterface(const impl &owner) : m_owner(owner) {}
+        explicit pathInterface(const impl &owner)
+            : m_owner(owner)
+        {
+        }
         std::string get() const override;
         void set(const std::string &) override;
 
@@ -62,7 +68,10 @@ public:
     /// entry: absent without one.
     class fidInterface : public prop<std::optional<bool>> {
     public:
-        explicit fidInterface(impl &owner) : m_owner(owner) {}
+        explicit fidInterface(impl &owner)
+            : m_owner(owner)
+        {
+        }
         std::optional<bool> get() const override;
         void set(const std::optional<bool> &value) override;
 
@@ -90,52 +99,52 @@ public:
 
     const std::string &path() const { return m_path; }
 
-    pathInterface pathProp{*this};
-    modTracker lastModified{*this};
+    pathInterface pathProp { *this };
+    modTracker lastModified { *this };
 
-    cachedProp<std::uint32_t> sampleRate{*this};
-    cachedProp<std::int64_t> dataSize{*this};
-    cachedProp<std::uint32_t> sampleEncoding{*this};
-    cachedProp<std::uint32_t> numChannels{*this};
-    cachedProp<bool> sizeUnknown{*this};
-    cachedProp<std::int64_t> dataOffset{*this};
-    cachedProp<std::uint32_t> extendedHeadersSize{*this};
+    cachedProp<std::uint32_t> sampleRate { *this };
+    cachedProp<std::int64_t> dataSize { *this };
+    cachedProp<std::uint32_t> sampleEncoding { *this };
+    cachedProp<std::uint32_t> numChannels { *this };
+    cachedProp<bool> sizeUnknown { *this };
+    cachedProp<std::int64_t> dataOffset { *this };
+    cachedProp<std::uint32_t> extendedHeadersSize { *this };
 
-    cachedProp<std::string> signature{*this};
-    cachedProp<std::string> filename{*this};
-    cachedProp<std::string> channel{*this};
-    cachedProp<CVEKDateTime> startTime{*this};
-    cachedProp<std::string> timezone{*this};
-    cachedProp<std::string> hostname{*this};
-    cachedProp<std::string> hostDescription{*this};
-    cachedProp<std::string> codec{*this};
-    cachedProp<std::string> alc{*this};
-    cachedProp<std::string> esf{*this};
-    cachedProp<int> resolution{*this};
-    cachedProp<std::string> framing{*this};
-    cachedProp<std::string> switchType{*this};
-    cachedProp<bool> dtmfDecoded{*this};
-    cachedProp<bool> cidDecoded{*this};
-    cachedProp<std::optional<direction_t>> direction{*this};
-    cachedProp<std::string> number{*this};
-    cachedProp<int> timeout{*this};
-    cachedProp<std::string> loggerModel{*this};
-    cachedProp<std::string> recordingSerial{*this};
-    cachedProp<int> physicalChannel{*this};
-    cachedProp<bool> important{*this};
-    cachedProp<bool> timestamped{*this};
-    cachedProp<std::string> address{*this};
+    cachedProp<std::string> signature { *this };
+    cachedProp<std::string> filename { *this };
+    cachedProp<std::string> channel { *this };
+    cachedProp<CVEKDateTime> startTime { *this };
+    cachedProp<std::string> timezone { *this };
+    cachedProp<std::string> hostname { *this };
+    cachedProp<std::string> hostDescription { *this };
+    cachedProp<std::string> codec { *this };
+    cachedProp<std::string> alc { *this };
+    cachedProp<std::string> esf { *this };
+    cachedProp<int> resolution { *this };
+    cachedProp<std::string> framing { *this };
+    cachedProp<std::string> switchType { *this };
+    cachedProp<bool> dtmfDecoded { *this };
+    cachedProp<bool> cidDecoded { *this };
+    cachedProp<std::optional<direction_t>> direction { *this };
+    cachedProp<std::string> number { *this };
+    cachedProp<int> timeout { *this };
+    cachedProp<std::string> loggerModel { *this };
+    cachedProp<std::string> recordingSerial { *this };
+    cachedProp<int> physicalChannel { *this };
+    cachedProp<bool> important { *this };
+    cachedProp<bool> timestamped { *this };
+    cachedProp<std::string> address { *this };
 
-    cachedPropMap extended{*this};
-    propMap extendedEntries{extended};
-    extendedProp<au::xavex::notes> notes{extended};
-    extendedProp<au::xavex::incomingCID> incomingCID{extended};
-    extendedProp<au::xavex::cidName> cidName{extended};
-    extendedProp<au::xavex::incomingDTMF> incomingDTMF{extended};
-    extendedProp<au::xavex::outgoingDTMF> outgoingDTMF{extended};
-    extendedProp<au::xavex::lookupResults::dws> dws{extended};
-    fidInterface unchanged{*this};
-    brokenProp broken{*this};
+    cachedPropMap extended { *this };
+    propMap extendedEntries { extended };
+    extendedProp<au::xavex::notes> notes { extended };
+    extendedProp<au::xavex::incomingCID> incomingCID { extended };
+    extendedProp<au::xavex::cidName> cidName { extended };
+    extendedProp<au::xavex::incomingDTMF> incomingDTMF { extended };
+    extendedProp<au::xavex::outgoingDTMF> outgoingDTMF { extended };
+    extendedProp<au::xavex::lookupResults::dws> dws { extended };
+    fidInterface unchanged { *this };
+    brokenProp broken { *this };
 
 private:
     void load();
@@ -156,7 +165,7 @@ private:
 
     std::string m_path;
     std::filesystem::path m_fsPath;
-    au::headerBuffer m_header{};
+    au::headerBuffer m_header {};
     headerState m_state = headerState::violated;
     loadState m_loadState = loadState::notLoaded;
     bool m_damaged = false;

@@ -24,7 +24,12 @@ void xavRecording::reload()
 
 namespace recordingFacets {
 
-file::file(impl &owner) : path(owner.pathProp), lastModified(owner.lastModified), m_impl(owner) {}
+file::file(impl &owner)
+    : path(owner.pathProp)
+    , lastModified(owner.lastModified)
+    , m_impl(owner)
+{
+}
 
 bool file::exists() const
 {
@@ -96,16 +101,29 @@ decoding::decoding(impl &owner)
 {
 }
 
-addressLookup::addressLookup(impl &owner) : address(owner.address), dws(owner.dws) {}
+addressLookup::addressLookup(impl &owner)
+    : address(owner.address)
+    , dws(owner.dws)
+{
+}
 
-integrity::integrity(impl &owner) : unchanged(owner.unchanged), m_impl(owner) {}
+integrity::integrity(impl &owner)
+    : unchanged(owner.unchanged)
+    , m_impl(owner)
+{
+}
 
 void integrity::restartDigest()
 {
     m_impl.restartDigest();
 }
 
-user::user(impl &owner) : notes(owner.notes), timestamped(owner.timestamped), important(owner.important) {}
+user::user(impl &owner)
+    : notes(owner.notes)
+    , timestamped(owner.timestamped)
+    , important(owner.important)
+{
+}
 
 internals::internals(impl &owner)
     : signature(owner.signature)

@@ -44,7 +44,7 @@ void PrintTo(const codingCase &c, std::ostream *os)
     *os << int(c.coding) << "_" << c.text.c_str();
 }
 
-class ExtendedEncoding : public ::testing::TestWithParam<codingCase> {};
+class ExtendedEncoding : public ::testing::TestWithParam<codingCase> { };
 
 TEST_P(ExtendedEncoding, RoundTrip)
 {
@@ -54,16 +54,15 @@ TEST_P(ExtendedEncoding, RoundTrip)
 }
 
 using namespace std::string_literals;
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExtendedEncoding,
-    ::testing::Values(codingCase{encoding::plainText, "abc", "abc\0"s, "abc"},
-                      codingCase{encoding::plainText, "None", "None\0"s, "None"},
-                      codingCase{encoding::noneRuleText, "None", "\0"s, ""},
-                      codingCase{encoding::noneRuleText, "none", "none\0"s, "none"},
-                      codingCase{encoding::noneRuleText, "5551234", "5551234\0"s, "5551234"},
-                      codingCase{encoding::escapedText, "a\\b\n", "a\\\\b\\n\0"s, "a\\b\n"},
-                      codingCase{encoding::escapedText, "x\r\ny", "x\\r\\ny\0"s, "x\r\ny"},
-                      codingCase{encoding::rawBytes, "\x01\0\x02"s, "\x01\0\x02"s, "\x01\0\x02"s}));
+INSTANTIATE_TEST_SUITE_P(Table, ExtendedEncoding,
+    ::testing::Values(codingCase { encoding::plainText, "abc", "abc\0"s, "abc" },
+        codingCase { encoding::plainText, "None", "None\0"s, "None" },
+        codingCase { encoding::noneRuleText, "None", "\0"s, "" },
+        codingCase { encoding::noneRuleText, "none", "none\0"s, "none" },
+        codingCase { encoding::noneRuleText, "5551234", "5551234\0"s, "5551234" },
+        codingCase { encoding::escapedText, "a\\b\n", "a\\\\b\\n\0"s, "a\\b\n" },
+        codingCase { encoding::escapedText, "x\r\ny", "x\\r\\ny\0"s, "x\r\ny" },
+        codingCase { encoding::rawBytes, "\x01\0\x02"s, "\x01\0\x02"s, "\x01\0\x02"s }));
 
 TEST(ExtendedEncoding, DecodingNeverFails)
 {
@@ -135,7 +134,8 @@ TEST(ExtendedEntries, OversizeValueFailsExceptForCallerName)
         std::string_view key;
         bool ok;
     };
-    for (const oversizeCase &c : {oversizeCase{cidName::key, true}, oversizeCase{notes::key, false}}) {
+    for (const oversizeCase &c :
+        { oversizeCase { cidName::key, true }, oversizeCase { notes::key, false } }) {
         SCOPED_TRACE(std::string(c.key));
         XavFixture f;
         f.addOversizeEntry(c.key, "abc\0"s, 5000).addEntry("NEXT", "x");

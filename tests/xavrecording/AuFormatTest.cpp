@@ -14,7 +14,7 @@ namespace {
 
 headerBuffer bufferOf(const std::vector<std::uint8_t> &file)
 {
-    headerBuffer buf{};
+    headerBuffer buf {};
     std::memcpy(buf.data(), file.data(), std::min(file.size(), buf.size()));
     return buf;
 }
@@ -23,9 +23,9 @@ headerBuffer bufferOf(const std::vector<std::uint8_t> &file)
 
 TEST(AuSlotLayout, MatchesTheHandWrittenFixtureLayout)
 {
-    const char *names[kSlotCount] = {"SIG", "FILE", "CHANNEL", "DATE", "TIME", "TIMEZONE", "HOST", "HOSTDES", "CODEC",
-                                     "ALC", "ESF", "RES", "FRAMING", "SWITCH", "MODDATE", "DTMFDEC", "CIDDEC", "DIR",
-                                     "NUMBER", "TIMEOUT", "MODEL", "SERIAL", "PHYSCHN", "EXTEND", "NOTES"};
+    const char *names[kSlotCount] = { "SIG", "FILE", "CHANNEL", "DATE", "TIME", "TIMEZONE", "HOST", "HOSTDES",
+        "CODEC", "ALC", "ESF", "RES", "FRAMING", "SWITCH", "MODDATE", "DTMFDEC", "CIDDEC", "DIR", "NUMBER",
+        "TIMEOUT", "MODEL", "SERIAL", "PHYSCHN", "EXTEND", "NOTES" };
     for (int i = 0; i < kSlotCount; ++i) {
         SCOPED_TRACE(names[i]);
         const slotInfo &s = slot(tag(i));
@@ -49,7 +49,7 @@ void PrintTo(const labelCase &c, std::ostream *os)
     *os << slot(c.slotTag).name << "_" << c.label.c_str();
 }
 
-class AuLabels : public ::testing::TestWithParam<labelCase> {};
+class AuLabels : public ::testing::TestWithParam<labelCase> { };
 
 TEST_P(AuLabels, ExactBytesDecide)
 {
@@ -59,16 +59,15 @@ TEST_P(AuLabels, ExactBytesDecide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AuLabels,
-                         ::testing::Values(labelCase{alc, "ALC", true}, labelCase{alc, "ALC    :", true},
-                                           labelCase{alc, "alc", false}, labelCase{alc, "ALC :", false},
-                                           labelCase{alc, "", false}, labelCase{xavv1::timezone, "TIME ZN:", true},
-                                           labelCase{xavv1::timezone, "TIMEZONE", true}, labelCase{hostDescription, "DESCR  :", true},
-                                           labelCase{extendedHeadersSize, "", true},
-                                           labelCase{extendedHeadersSize, "EXTEND", true},
-                                           labelCase{extendedHeadersSize, "EXTEND :", true},
-                                           labelCase{extendedHeadersSize, "EXTEND:", false},
-                                           labelCase{address, "ADDRESS", true}, labelCase{address, "NOTES  :", true},
-                                           labelCase{signature, std::string("SIG\0\0\0\0X", 8), false}));
+    ::testing::Values(labelCase { alc, "ALC", true }, labelCase { alc, "ALC    :", true },
+        labelCase { alc, "alc", false }, labelCase { alc, "ALC :", false }, labelCase { alc, "", false },
+        labelCase { xavv1::timezone, "TIME ZN:", true }, labelCase { xavv1::timezone, "TIMEZONE", true },
+        labelCase { hostDescription, "DESCR  :", true }, labelCase { extendedHeadersSize, "", true },
+        labelCase { extendedHeadersSize, "EXTEND", true },
+        labelCase { extendedHeadersSize, "EXTEND :", true },
+        labelCase { extendedHeadersSize, "EXTEND:", false }, labelCase { address, "ADDRESS", true },
+        labelCase { address, "NOTES  :", true },
+        labelCase { signature, std::string("SIG\0\0\0\0X", 8), false }));
 
 TEST(AuLabelCheck, BothFixtureFormsPassAndOneBadLabelFails)
 {
@@ -84,7 +83,7 @@ TEST(AuLabelCheck, BothFixtureFormsPassAndOneBadLabelFails)
 
 TEST(AuLabelCheck, WrittenLabelsAreTheShortForms)
 {
-    headerBuffer buf{};
+    headerBuffer buf {};
     putLabels(buf);
     EXPECT_NO_THROW(checkLabels(buf));
     EXPECT_EQ(readPhysical(buf.data() + 24, 8), "SIG");
@@ -104,7 +103,7 @@ void PrintTo(const textCase &c, std::ostream *os)
     *os << slot(c.slotTag).name << "_" << c.text;
 }
 
-class AuSlotText : public ::testing::TestWithParam<textCase> {};
+class AuSlotText : public ::testing::TestWithParam<textCase> { };
 
 TEST_P(AuSlotText, DecodesAndFormats)
 {
@@ -113,21 +112,21 @@ TEST_P(AuSlotText, DecodesAndFormats)
     EXPECT_EQ(formatSlot(GetParam().slotTag, f), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AuSlotText,
-    ::testing::Values(textCase{dtmfDecoded, "yes", "Yes"}, textCase{dtmfDecoded, "YES", "Yes"},
-                      textCase{cidDecoded, "Yes", "Yes"}, textCase{cidDecoded, "Y", "No"}, textCase{cidDecoded, "", "No"},
-                      textCase{direction, "in", "In"}, textCase{direction, "OUT", "Out"},
-                      textCase{direction, "Inbound", ""}, textCase{direction, "", ""},
-                      textCase{number, "none", ""}, textCase{number, "None1", "None1"},
-                      textCase{number, "+15551234", "+15551234"}, textCase{resolution, "007", "7"},
-                      textCase{resolution, "-12x3", "-12"}, textCase{resolution, "+5", "5"},
-                      textCase{resolution, "abc", "0"}, textCase{resolution, "", "0"},
-                      textCase{alc, "-3.5dB", "-3.5dB"}, textCase{timeout, "99999999999", "2147483647"},
-                      textCase{lastModified, "20240115 083000", "20240115 083000"},
-                      textCase{address, "<<<File is Timestamped>>>Main St<<<Important>>>",
-                               "<<<Important>>><<<File is Timestamped>>>Main St"},
-                      textCase{address, "A<<<important>>>", "A<<<important>>>"}));
+INSTANTIATE_TEST_SUITE_P(Table, AuSlotText,
+    ::testing::Values(textCase { dtmfDecoded, "yes", "Yes" }, textCase { dtmfDecoded, "YES", "Yes" },
+        textCase { cidDecoded, "Yes", "Yes" }, textCase { cidDecoded, "Y", "No" },
+        textCase { cidDecoded, "", "No" }, textCase { direction, "in", "In" },
+        textCase { direction, "OUT", "Out" }, textCase { direction, "Inbound", "" },
+        textCase { direction, "", "" }, textCase { number, "none", "" },
+        textCase { number, "None1", "None1" }, textCase { number, "+15551234", "+15551234" },
+        textCase { resolution, "007", "7" }, textCase { resolution, "-12x3", "-12" },
+        textCase { resolution, "+5", "5" }, textCase { resolution, "abc", "0" },
+        textCase { resolution, "", "0" }, textCase { alc, "-3.5dB", "-3.5dB" },
+        textCase { timeout, "99999999999", "2147483647" },
+        textCase { lastModified, "20240115 083000", "20240115 083000" },
+        textCase { address, "<<<File is Timestamped>>>Main St<<<Important>>>",
+            "<<<Important>>><<<File is Timestamped>>>Main St" },
+        textCase { address, "A<<<important>>>", "A<<<important>>>" }));
 
 TEST(AuSlotText, DirectionValues)
 {
@@ -183,7 +182,7 @@ TEST(AuDateTime, PartialAssignmentKeepsMinusOneFields)
 
 TEST(AuSlotEncode, ValuesAreCutToTheirWidth)
 {
-    headerBuffer buf{};
+    headerBuffer buf {};
     fields f;
     f.resolution = 12345;
     EXPECT_EQ(encodeSlot(buf, resolution, f), "12345");
@@ -220,17 +219,17 @@ TEST(AuWords, ReadingRules)
         bool unknown;
     };
     const wordCase cases[] = {
-        {16384, 1000, 16384 + 1000, 16384, 1000, false},
-        {16384, 0xFFFFFFFF, 16384 + 1000, 16384, 1000, true},
-        {16384, 5000, 16384 + 1000, 16384, 1000, false},
-        {40000, 10, 20000, 20000, 0, false},
-        {3, 100, 1000, 24, 100, false},
-        {3, 100, 10, 10, 0, false},
-        {24, 0, 24, 24, 0, false},
+        { 16384, 1000, 16384 + 1000, 16384, 1000, false },
+        { 16384, 0xFFFFFFFF, 16384 + 1000, 16384, 1000, true },
+        { 16384, 5000, 16384 + 1000, 16384, 1000, false },
+        { 40000, 10, 20000, 20000, 0, false },
+        { 3, 100, 1000, 24, 100, false },
+        { 3, 100, 10, 10, 0, false },
+        { 24, 0, 24, 24, 0, false },
     };
     for (const wordCase &c : cases) {
         SCOPED_TRACE(c.offsetWord);
-        headerBuffer buf{};
+        headerBuffer buf {};
         putBE32(buf.data() + 4, c.offsetWord);
         putBE32(buf.data() + 8, c.sizeWord);
         putBE32(buf.data() + 12, 1);
@@ -246,10 +245,10 @@ TEST(AuWords, ReadingRules)
 
 TEST(AuWords, UnknownSizeIsWrittenBackAsAllOnes)
 {
-    headerBuffer buf{};
-    putWords(buf, auWords{16384, 1000, true, 1, 8000, 1});
+    headerBuffer buf {};
+    putWords(buf, auWords { 16384, 1000, true, 1, 8000, 1 });
     EXPECT_EQ(getBE32(buf.data() + 8), 0xFFFFFFFFu);
-    putWords(buf, auWords{16384, 1000, false, 1, 8000, 1});
+    putWords(buf, auWords { 16384, 1000, false, 1, 8000, 1 });
     EXPECT_EQ(getBE32(buf.data() + 8), 1000u);
     EXPECT_EQ(getBE32(buf.data() + 4), 16384u);
 }
@@ -267,7 +266,7 @@ TEST(AuWords, RequiredDataOffset)
 
 TEST(AuChecksum, SumOfTheFirst1020Bytes)
 {
-    headerBuffer buf{};
+    headerBuffer buf {};
     putMagic(buf);
     putChecksum(buf);
     EXPECT_EQ(buf[1020], 0x73);

@@ -48,8 +48,9 @@ TEST(RecordingAudio, ReadIsClampedToTheAudio)
         std::int64_t length;
         std::int64_t expected;
     };
-    for (const readCase &c : {readCase{0, 1000, 1000}, readCase{990, 100, 10}, readCase{1000, 10, 0},
-                              readCase{5000, 10, 0}, readCase{-1, 10, 0}, readCase{10, 0, 0}}) {
+    for (const readCase &c :
+        { readCase { 0, 1000, 1000 }, readCase { 990, 100, 10 }, readCase { 1000, 10, 0 },
+            readCase { 5000, 10, 0 }, readCase { -1, 10, 0 }, readCase { 10, 0, 0 } }) {
         SCOPED_TRACE(c.offset);
         std::vector<std::uint8_t> buf(std::size_t(std::max<std::int64_t>(c.length, 1)), 0xEE);
         ASSERT_EQ(rec.audio.read(c.offset, buf.data(), c.length), c.expected);

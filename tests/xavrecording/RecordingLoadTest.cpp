@@ -32,29 +32,30 @@ std::vector<std::uint8_t> audioOf(std::size_t n)
 }
 
 const loadCase kLoadCases[] = {
-    {"ShortLabels", [](XavFixture &) {}, state::complete, 16384, 100},
-    {"ColonLabels", [](XavFixture &f) { f.labels(XavFixture::labelForm::colonForm); }, state::complete, 16384, 100},
-    {"Xav10", [](XavFixture &f) { f.value("SIG", "XAV1.0"); }, state::complete, 16384, 100},
-    {"Xav11", [](XavFixture &f) { f.value("SIG", "XAV1.1"); }, state::complete, 16384, 100},
-    {"UnknownVersionTag", [](XavFixture &f) { f.value("SIG", "XAV9.9"); }, state::complete, 16384, 100},
-    {"EmptyExtendLabel", [](XavFixture &f) { f.label("EXTEND", ""); }, state::complete, 16384, 100},
-    {"AddressLabel", [](XavFixture &f) { f.label("NOTES", "ADDRESS"); }, state::complete, 16384, 100},
-    {"Plain", [](XavFixture &f) { f.plain(); }, state::plain, 24, 100},
-    {"DataOffset1000", [](XavFixture &f) { f.dataOffset(1000); }, state::violated, 1000, 100},
-    {"DataOffset32768", [](XavFixture &f) { f.dataOffset(32768).addEntry("NOTES          :", "n\0"s); },
-     state::complete, 32768, 100},
-    {"WrongMagic", [](XavFixture &f) { f.magic(".snD"); }, state::violated, 16384, 0},
-    {"LowerCaseLabel", [](XavFixture &f) { f.label("ALC", "alc"); }, state::violated, 16384, 100},
-    {"DamagedDate", [](XavFixture &f) { f.value("DATE", "20240"); }, state::violated, 16384, 100},
-    {"DamagedTime", [](XavFixture &f) { f.value("TIME", "083"); }, state::violated, 16384, 100},
-    {"ShortDateIsFine", [](XavFixture &f) { f.value("DATE", "2024011"); }, state::complete, 16384, 100},
-    {"OversizeNotes", [](XavFixture &f) { f.addOversizeEntry("NOTES          :", "x\0"s, 4000); }, state::violated,
-     16384, 100},
-    {"OversizeCallerName", [](XavFixture &f) { f.addOversizeEntry("CID_NAME       :", "x\0"s, 4000); },
-     state::complete, 16384, 100},
-    {"SizeWordTooLarge", [](XavFixture &f) { f.sizeWord(5000); }, state::complete, 16384, 100},
-    {"ShortFile", [](XavFixture &f) { f.fileLength(900); }, state::violated, 900, 0},
-    {"HeaderOnly", [](XavFixture &f) { f.fileLength(1024); }, state::complete, 1024, 0},
+    { "ShortLabels", [](XavFixture &) {}, state::complete, 16384, 100 },
+    { "ColonLabels", [](XavFixture &f) { f.labels(XavFixture::labelForm::colonForm); }, state::complete,
+        16384, 100 },
+    { "Xav10", [](XavFixture &f) { f.value("SIG", "XAV1.0"); }, state::complete, 16384, 100 },
+    { "Xav11", [](XavFixture &f) { f.value("SIG", "XAV1.1"); }, state::complete, 16384, 100 },
+    { "UnknownVersionTag", [](XavFixture &f) { f.value("SIG", "XAV9.9"); }, state::complete, 16384, 100 },
+    { "EmptyExtendLabel", [](XavFixture &f) { f.label("EXTEND", ""); }, state::complete, 16384, 100 },
+    { "AddressLabel", [](XavFixture &f) { f.label("NOTES", "ADDRESS"); }, state::complete, 16384, 100 },
+    { "Plain", [](XavFixture &f) { f.plain(); }, state::plain, 24, 100 },
+    { "DataOffset1000", [](XavFixture &f) { f.dataOffset(1000); }, state::violated, 1000, 100 },
+    { "DataOffset32768", [](XavFixture &f) { f.dataOffset(32768).addEntry("NOTES          :", "n\0"s); },
+        state::complete, 32768, 100 },
+    { "WrongMagic", [](XavFixture &f) { f.magic(".snD"); }, state::violated, 16384, 0 },
+    { "LowerCaseLabel", [](XavFixture &f) { f.label("ALC", "alc"); }, state::violated, 16384, 100 },
+    { "DamagedDate", [](XavFixture &f) { f.value("DATE", "20240"); }, state::violated, 16384, 100 },
+    { "DamagedTime", [](XavFixture &f) { f.value("TIME", "083"); }, state::violated, 16384, 100 },
+    { "ShortDateIsFine", [](XavFixture &f) { f.value("DATE", "2024011"); }, state::complete, 16384, 100 },
+    { "OversizeNotes", [](XavFixture &f) { f.addOversizeEntry("NOTES          :", "x\0"s, 4000); },
+        state::violated, 16384, 100 },
+    { "OversizeCallerName", [](XavFixture &f) { f.addOversizeEntry("CID_NAME       :", "x\0"s, 4000); },
+        state::complete, 16384, 100 },
+    { "SizeWordTooLarge", [](XavFixture &f) { f.sizeWord(5000); }, state::complete, 16384, 100 },
+    { "ShortFile", [](XavFixture &f) { f.fileLength(900); }, state::violated, 900, 0 },
+    { "HeaderOnly", [](XavFixture &f) { f.fileLength(1024); }, state::complete, 1024, 0 },
 };
 
 void PrintTo(const loadCase &c, std::ostream *os)
@@ -62,7 +63,7 @@ void PrintTo(const loadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class RecordingLoad : public ::testing::TestWithParam<loadCase> {};
+class RecordingLoad : public ::testing::TestWithParam<loadCase> { };
 
 } // namespace
 
@@ -81,7 +82,7 @@ TEST_P(RecordingLoad, StateAndAudioWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordingLoad, ::testing::ValuesIn(kLoadCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RecordingLoadValues, EverySlotReadsItsValue)
 {
@@ -178,10 +179,10 @@ TEST(RecordingLoadValues, DefaultsWhenThereIsNoLoggerHeader)
         state expected;
     };
     defaultsCase cases[] = {
-        {"missing", XavFixture(), state::newFile},
-        {"plain", XavFixture().plain().audio(50, 1), state::plain},
-        {"wrongMagic", XavFixture().magic("RIFF").value("CHANNEL", "x"), state::violated},
-        {"badLabel", XavFixture().label("DIR", "DIRX").value("CHANNEL", "x"), state::violated},
+        { "missing", XavFixture(), state::newFile },
+        { "plain", XavFixture().plain().audio(50, 1), state::plain },
+        { "wrongMagic", XavFixture().magic("RIFF").value("CHANNEL", "x"), state::violated },
+        { "badLabel", XavFixture().label("DIR", "DIRX").value("CHANNEL", "x"), state::violated },
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,7 +22,8 @@ namespace {
 
 std::vector<std::uint8_t> slice(const std::vector<std::uint8_t> &file, std::size_t from, std::size_t n)
 {
-    return std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(from), file.begin() + std::ptrdiff_t(from + n));
+    return std::vector<std::uint8_t>(
+        file.begin() + std::ptrdiff_t(from), file.begin() + std::ptrdiff_t(from + n));
 }
 
 void expectValidHeader(const std::vector<std::uint8_t> &file)
@@ -193,13 +194,13 @@ TEST(RecordingWrite, NotesEntryLayout)
     EXPECT_EQ(textAt(file, 1028, 8), "XAVEX2");
     EXPECT_EQ(textAt(file, 1036, 16), "NOTES          :");
     EXPECT_EQ(le32At(file, 1052), 3u);
-    EXPECT_EQ(slice(file, 1056, 3), (std::vector<std::uint8_t>{'h', 'i', 0}));
+    EXPECT_EQ(slice(file, 1056, 3), (std::vector<std::uint8_t> { 'h', 'i', 0 }));
 
     rec.user.notes.set("a\\b\n");
     rec.file.flush();
     file = readFileBytes(path);
     EXPECT_EQ(le32At(file, 1052), 7u);
-    EXPECT_EQ(slice(file, 1056, 7), (std::vector<std::uint8_t>{'a', '\\', '\\', 'b', '\\', 'n', 0}));
+    EXPECT_EQ(slice(file, 1056, 7), (std::vector<std::uint8_t> { 'a', '\\', '\\', 'b', '\\', 'n', 0 }));
     EXPECT_EQ(xavRecording(path.string()).user.notes.get(), "a\\b\n");
 }
 

@@ -26,11 +26,11 @@ TEST(TwoProcess, ReaderFollowsAnAppendingLoggerWithoutTearing)
         created.file.flush();
     }
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     testsupport::ProcessResult writer;
     std::thread child([&] {
         writer = testsupport::runProcess(
-            {XAV_LOGGER_WRITER, path, std::to_string(kChunks), std::to_string(kChunkSize), "3"});
+            { XAV_LOGGER_WRITER, path, std::to_string(kChunks), std::to_string(kChunkSize), "3" });
         done = true;
     });
 

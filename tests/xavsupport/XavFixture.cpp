@@ -19,33 +19,33 @@ struct slotRow {
 
 // Logger header layout, written out by hand: each slot is an 8-byte label
 // and its value, starting at 24 after the six .au words.
-constexpr std::array<slotRow, 25> kRows{{
-    {"SIG", "SIG    :", 8},
-    {"FILE", "FILE   :", 256},
-    {"CHANNEL", "CHANNEL:", 32},
-    {"DATE", "DATE   :", 12},
-    {"TIME", "TIME   :", 8},
-    {"TIMEZONE", "TIME ZN:", 4},
-    {"HOST", "HOST   :", 16},
-    {"HOSTDES", "DESCR  :", 32},
-    {"CODEC", "CODEC  :", 12},
-    {"ALC", "ALC    :", 8},
-    {"ESF", "ESF    :", 16},
-    {"RES", "RES    :", 4},
-    {"FRAMING", "FRAMING:", 4},
-    {"SWITCH", "SWITCH :", 32},
-    {"MODDATE", "MODDATE:", 16},
-    {"DTMFDEC", "DTMFDEC:", 4},
-    {"CIDDEC", "CIDDEC :", 4},
-    {"DIR", "DIR    :", 4},
-    {"NUMBER", "NUMBER :", 32},
-    {"TIMEOUT", "TIMEOUT:", 4},
-    {"MODEL", "MODEL  :", 16},
-    {"SERIAL", "SERIAL :", 16},
-    {"PHYSCHN", "PHYSCHN:", 4},
-    {"EXTEND", "EXTEND :", 4},
-    {"NOTES", "NOTES  :", 248},
-}};
+constexpr std::array<slotRow, 25> kRows { {
+    { "SIG", "SIG    :", 8 },
+    { "FILE", "FILE   :", 256 },
+    { "CHANNEL", "CHANNEL:", 32 },
+    { "DATE", "DATE   :", 12 },
+    { "TIME", "TIME   :", 8 },
+    { "TIMEZONE", "TIME ZN:", 4 },
+    { "HOST", "HOST   :", 16 },
+    { "HOSTDES", "DESCR  :", 32 },
+    { "CODEC", "CODEC  :", 12 },
+    { "ALC", "ALC    :", 8 },
+    { "ESF", "ESF    :", 16 },
+    { "RES", "RES    :", 4 },
+    { "FRAMING", "FRAMING:", 4 },
+    { "SWITCH", "SWITCH :", 32 },
+    { "MODDATE", "MODDATE:", 16 },
+    { "DTMFDEC", "DTMFDEC:", 4 },
+    { "CIDDEC", "CIDDEC :", 4 },
+    { "DIR", "DIR    :", 4 },
+    { "NUMBER", "NUMBER :", 32 },
+    { "TIMEOUT", "TIMEOUT:", 4 },
+    { "MODEL", "MODEL  :", 16 },
+    { "SERIAL", "SERIAL :", 16 },
+    { "PHYSCHN", "PHYSCHN:", 4 },
+    { "EXTEND", "EXTEND :", 4 },
+    { "NOTES", "NOTES  :", 248 },
+} };
 
 std::size_t rowIndex(std::string_view slot)
 {
@@ -182,7 +182,8 @@ XavFixture &XavFixture::addEntry(std::string_view key, std::string_view value, s
     return addEntry(e);
 }
 
-XavFixture &XavFixture::addOversizeEntry(std::string_view key, std::string_view value, std::uint32_t declaredLength)
+XavFixture &XavFixture::addOversizeEntry(
+    std::string_view key, std::string_view value, std::uint32_t declaredLength)
 {
     entry e;
     e.key = key;
@@ -318,14 +319,14 @@ void XavFixture::writeTo(const std::filesystem::path &path) const
 
 std::uint32_t be32At(const std::vector<std::uint8_t> &file, std::size_t offset)
 {
-    return (std::uint32_t(file.at(offset)) << 24) | (std::uint32_t(file.at(offset + 1)) << 16) |
-           (std::uint32_t(file.at(offset + 2)) << 8) | std::uint32_t(file.at(offset + 3));
+    return (std::uint32_t(file.at(offset)) << 24) | (std::uint32_t(file.at(offset + 1)) << 16)
+        | (std::uint32_t(file.at(offset + 2)) << 8) | std::uint32_t(file.at(offset + 3));
 }
 
 std::uint32_t le32At(const std::vector<std::uint8_t> &file, std::size_t offset)
 {
-    return std::uint32_t(file.at(offset)) | (std::uint32_t(file.at(offset + 1)) << 8) |
-           (std::uint32_t(file.at(offset + 2)) << 16) | (std::uint32_t(file.at(offset + 3)) << 24);
+    return std::uint32_t(file.at(offset)) | (std::uint32_t(file.at(offset + 1)) << 8)
+        | (std::uint32_t(file.at(offset + 2)) << 16) | (std::uint32_t(file.at(offset + 3)) << 24);
 }
 
 std::string textAt(const std::vector<std::uint8_t> &file, std::size_t offset, std::size_t width)

@@ -25,10 +25,10 @@ public:
     };
 
     struct entry {
-        std::string key;   ///< cut or padded to 16 bytes
+        std::string key; ///< cut or padded to 16 bytes
         std::string value; ///< stored bytes as they are
         std::string tag = "XAVEX2";
-        std::optional<std::uint32_t> lengthWord;  ///< default: S - 4 for the value
+        std::optional<std::uint32_t> lengthWord; ///< default: S - 4 for the value
         std::optional<std::uint32_t> valueLength; ///< default: value.size()
     };
 
