@@ -3,6 +3,7 @@
 #include "auExtended.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 cachedPropMap::entry *cachedPropMap::lookup(std::string_view key)
 {
@@ -27,6 +28,9 @@ std::optional<std::string> cachedPropMap::find(std::string_view key) const
 
 void cachedPropMap::set(std::string_view key, std::string value)
 {
+    // A longer key, or one with a zero byte, would come back as another key.
+    if (key.size() > 16 || key.find('\0') != std::string_view::npos)
+        throw std::invalid_argument("Extended entry key must be at most 16 bytes without zero bytes");
     if (!m_loaded)
         m_host.loadNow();
     setQuietly(key, std::move(value));

@@ -24,6 +24,7 @@ public:
     /// The stored value of `key` (pending change first), or none.
     std::optional<std::string> find(std::string_view key) const;
     /// Sets the stored value, creating the entry; touches the recording.
+    /// Throws std::invalid_argument for a key that cannot be stored as it is.
     void set(std::string_view key, std::string value);
     /// Removes the entry if it exists; touches the recording either way.
     void remove(std::string_view key);

@@ -237,6 +237,8 @@ TEST(RecordingWrite, EntrySizesAt992And993Bytes)
     xavRecording rec(path.string());
     rec.internals.extendedEntries.set("A", std::string(992, 'a'));
     rec.internals.extendedEntries.set("B", std::string(993, 'b'));
+    EXPECT_THROW(rec.internals.extendedEntries.set("SEVENTEEN BYTES..", "v"), std::invalid_argument);
+    EXPECT_THROW(rec.internals.extendedEntries.set("A\0B"s, "v"), std::invalid_argument);
     rec.file.flush();
     const auto file = readFileBytes(path);
     EXPECT_EQ(le32At(file, 760), 1024u + 2048u);
