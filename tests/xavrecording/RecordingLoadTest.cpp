@@ -268,3 +268,15 @@ TEST(RecordingLoadValues, PathIsAbsoluteAndReadOnly)
         EXPECT_STREQ(e.what(), "Attempt to set pathname (should be prohibited by the type system)");
     }
 }
+
+TEST(RecordingLoadValues, RejectedLabelLeavesAValidationEvent)
+{
+    TempDir dir;
+    XavFixture().label("SERIAL", "SERIAL").label("MODEL", "model").writeTo(dir / "r.au");
+    xavRecording rec((dir / "r.au").string());
+    EXPECT_TRUE(rec.internals.broken.get());
+    const trace::blackbox *box = trace::blackbox::current();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->lastComplete(), 0u);
+    EXPECT_EQ(box->word(box->lastComplete() - 1), trace::blackbox::kTagTwoTexts);
+}
