@@ -7,7 +7,7 @@ namespace actor {
 namespace {
 thread_local std::stop_token t_token;
 thread_local int t_disabled = 0;
-}
+} // namespace
 
 void detail::setInterruptionToken(std::stop_token token) noexcept
 {

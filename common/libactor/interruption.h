@@ -9,8 +9,7 @@ namespace actor {
 /// Thrown at an interruption point of an actor thread whose master is being
 /// destroyed. Deliberately not a std::exception, so that handlers for
 /// ordinary errors let it pass and it unwinds to the thread entry.
-struct thread_interrupted {
-};
+struct thread_interrupted { };
 
 /// Throws thread_interrupted when the calling thread is an actor thread whose
 /// interruption was requested and interruption is not disabled. Call it from
@@ -28,13 +27,12 @@ std::stop_token interruption_token() noexcept;
 
 /// While one lives, interruption points of the calling thread do nothing and
 /// waits are not interrupted. Nests. Use on the thread that created it.
-class disable_interruption
-{
+class disable_interruption {
 public:
     disable_interruption() noexcept;
     ~disable_interruption();
-    disable_interruption(const disable_interruption&) = delete;
-    disable_interruption& operator=(const disable_interruption&) = delete;
+    disable_interruption(const disable_interruption &) = delete;
+    disable_interruption &operator=(const disable_interruption &) = delete;
 };
 
 /// Sleeps on the calling thread for `duration`; an interruption point that
@@ -45,6 +43,6 @@ namespace detail {
 /// Binds the calling thread to the interruption requests of `token`. Called
 /// once by the actor thread entry.
 void setInterruptionToken(std::stop_token token) noexcept;
-}
+} // namespace detail
 
 } // namespace actor

@@ -7,7 +7,7 @@ namespace actor {
 
 std::shared_ptr<master> launchWorker(std::string name, std::function<void()> work)
 {
-    auto makeState = [work = std::move(work)](const std::shared_ptr<bundle>& box) -> std::shared_ptr<void> {
+    auto makeState = [work = std::move(work)](const std::shared_ptr<bundle> &box) -> std::shared_ptr<void> {
         auto ends = box->createChannel(box->createChannelSet(1, nullptr).set);
         methodPoster(ends.insertion, ends.extraction).post(work);
         // Dropping the insertion endpoint closes the channel: the queue keeps

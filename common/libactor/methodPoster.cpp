@@ -14,7 +14,7 @@ methodPoster::methodPoster(std::shared_ptr<channelInsertionEndpoint> endpoint, s
 
 void methodPoster::post(std::function<void()> call) const
 {
-    m_endpoint->core().insert(method{m_context, std::move(call)});
+    m_endpoint->core().insert(method { m_context, std::move(call) });
 }
 
 bool methodPoster::isOpen() const

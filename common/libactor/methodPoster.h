@@ -16,16 +16,14 @@ namespace detail {
 /// Runs a call once and hands its outcome to a future. A call that never
 /// ran (its context died, its mailbox went away, the actor was stopped
 /// during it) gives the future bad_method_call.
-template <class Result, class Call>
-class resultSlot
-{
+template <class Result, class Call> class resultSlot {
 public:
     explicit resultSlot(Call call)
         : m_call(std::move(call))
     {
     }
-    resultSlot(const resultSlot&) = delete;
-    resultSlot& operator=(const resultSlot&) = delete;
+    resultSlot(const resultSlot &) = delete;
+    resultSlot &operator=(const resultSlot &) = delete;
 
     ~resultSlot()
     {
@@ -44,7 +42,7 @@ public:
             } else {
                 m_promise.set_value(std::invoke(*m_call));
             }
-        } catch (const thread_interrupted&) {
+        } catch (const thread_interrupted &) {
             throw;
         } catch (...) {
             m_promise.set_exception(std::current_exception());
@@ -64,8 +62,7 @@ private:
 /// The senders' handle on a channel: every call posted through it becomes a
 /// method whose context is the poster's context object. Copyable; copies
 /// share the channel. All operations may be used from any thread.
-class methodPoster
-{
+class methodPoster {
 public:
     methodPoster(std::shared_ptr<channelInsertionEndpoint> endpoint, std::weak_ptr<void> context);
 
@@ -77,10 +74,9 @@ public:
     /// by `call` reaches the future instead of ending the actor. The future
     /// gives bad_method_call when the call never runs. Any thread; never
     /// wait on the future from the actor's own thread.
-    template <class Call>
-    auto call(Call call) const -> std::future<std::invoke_result_t<Call&>>
+    template <class Call> auto call(Call call) const -> std::future<std::invoke_result_t<Call &>>
     {
-        using slot = detail::resultSlot<std::invoke_result_t<Call&>, Call>;
+        using slot = detail::resultSlot<std::invoke_result_t<Call &>, Call>;
         auto shared = std::make_shared<slot>(std::move(call));
         auto result = shared->future();
         post([shared] { shared->run(); });
@@ -90,7 +86,7 @@ public:
     /// Whether posting can still succeed. Any thread.
     bool isOpen() const;
 
-    const std::shared_ptr<channelInsertionEndpoint>& endpoint() const noexcept { return m_endpoint; }
+    const std::shared_ptr<channelInsertionEndpoint> &endpoint() const noexcept { return m_endpoint; }
 
 private:
     std::shared_ptr<channelInsertionEndpoint> m_endpoint;

@@ -22,23 +22,22 @@ struct testChannel {
 };
 
 // Drives a default mailbox on the test thread, one step at a time.
-class Mailbox : public ::testing::Test
-{
+class Mailbox : public ::testing::Test {
 protected:
-    testChannel open(int position = 1, const std::shared_ptr<actor::queue>& reference = {})
+    testChannel open(int position = 1, const std::shared_ptr<actor::queue> &reference = {})
     {
         auto pair = m_box->createChannelSet(position, reference);
         auto ends = m_box->createChannel(pair.set);
-        return {pair.queue, ends.extraction, actor::methodPoster(ends.insertion, m_context)};
+        return { pair.queue, ends.extraction, actor::methodPoster(ends.insertion, m_context) };
     }
 
-    void postName(testChannel& channel, std::string name)
+    void postName(testChannel &channel, std::string name)
     {
         channel.poster->post([this, name] { ran += name; });
     }
 
-    actor::bundleCore& box() { return *m_box; }
-    std::size_t queueCount() { return static_cast<actor::queueList&>(*m_box->container()).size(); }
+    actor::bundleCore &box() { return *m_box; }
+    std::size_t queueCount() { return static_cast<actor::queueList &>(*m_box->container()).size(); }
 
     std::string ran;
 
@@ -49,24 +48,22 @@ private:
 };
 
 struct placementCase {
-    const char* label;
+    const char *label;
     int position;
-    const char* reference; // "A", "B", "" (none) or "foreign" (a queue of another mailbox)
-    const char* order;
+    const char *reference; // "A", "B", "" (none) or "foreign" (a queue of another mailbox)
+    const char *order;
 };
 
-void PrintTo(const placementCase& c, std::ostream* os)
+void PrintTo(const placementCase &c, std::ostream *os)
 {
     *os << c.label;
 }
 
-class Placement : public Mailbox, public ::testing::WithParamInterface<placementCase>
-{
-};
+class Placement : public Mailbox, public ::testing::WithParamInterface<placementCase> { };
 
 TEST_P(Placement, NewQueueLandsWhereAsked)
 {
-    const auto& c = GetParam();
+    const auto &c = GetParam();
     auto a = open();
     auto b = open();
     std::shared_ptr<actor::queue> reference;
@@ -89,14 +86,13 @@ TEST_P(Placement, NewQueueLandsWhereAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailbox, Placement,
-                         ::testing::Values(placementCase{"BackWithoutReference", 1, "", "ABN"},
-                                           placementCase{"FrontWithoutReference", 0, "", "NAB"},
-                                           placementCase{"AfterReference", 1, "A", "ANB"},
-                                           placementCase{"BeforeReference", 0, "B", "ANB"},
-                                           placementCase{"AnyOtherPositionIsBefore", 7, "A", "NAB"},
-                                           placementCase{"ForeignReferenceAfterGoesBack", 1, "foreign", "ABN"},
-                                           placementCase{"ForeignReferenceBeforeGoesFront", 0, "foreign", "NAB"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+    ::testing::Values(placementCase { "BackWithoutReference", 1, "", "ABN" },
+        placementCase { "FrontWithoutReference", 0, "", "NAB" },
+        placementCase { "AfterReference", 1, "A", "ANB" }, placementCase { "BeforeReference", 0, "B", "ANB" },
+        placementCase { "AnyOtherPositionIsBefore", 7, "A", "NAB" },
+        placementCase { "ForeignReferenceAfterGoesBack", 1, "foreign", "ABN" },
+        placementCase { "ForeignReferenceBeforeGoesFront", 0, "foreign", "NAB" }),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Mailbox, HigherQueueIsDrainedFirstEvenWhileItKeepsReceiving)
 {
@@ -151,24 +147,27 @@ TEST_F(Mailbox, MethodWhoseContextDiedIsDroppedAndTheLoopGoesOn)
     auto channel = open();
     auto context = std::make_shared<int>(1);
     actor::methodPoster shortLived(channel.poster->endpoint(), context);
-    auto captured = std::make_shared<int>(2);
-    std::weak_ptr<int> capturedWatch = captured;
-    shortLived.post([this, captured] { ran += "dead"; });
+    // The dropped method holds the last endpoint of another channel of this
+    // mailbox: releasing it closes that channel, which takes the mailbox
+    // lock, so the drop must happen outside the lock.
+    auto other = open();
+    shortLived.post([this, held = std::exchange(other.extraction, nullptr)] { ran += "dead"; });
     auto result = shortLived.call([] { return 3; });
-    captured.reset();
     postName(channel, "alive");
     context.reset();
     channel.close();
+    channel.queue.reset();
+    ASSERT_TRUE(other.poster->isOpen());
+    other.poster.reset();
+    other.queue.reset();
 
     box().run();
     EXPECT_EQ(ran, "alive");
-    EXPECT_TRUE(capturedWatch.expired());
     EXPECT_THROW(result.get(), actor::bad_method_call);
+    EXPECT_EQ(queueCount(), 0u);
 }
 
-class ClosedChannel : public Mailbox, public ::testing::WithParamInterface<const char*>
-{
-};
+class ClosedChannel : public Mailbox, public ::testing::WithParamInterface<const char *> { };
 
 TEST_P(ClosedChannel, PostingThrowsBadMethodCallAndQueuesNothing)
 {
@@ -191,16 +190,16 @@ TEST_P(ClosedChannel, PostingThrowsBadMethodCallAndQueuesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mailbox, ClosedChannel, ::testing::Values("extraction", "required"),
-                         [](const auto& info) { return std::string(info.param); });
+    [](const auto &info) { return std::string(info.param); });
 
 TEST_F(Mailbox, InsertionIntoAClosedQueueThroughAnOpenChannelIsALogicError)
 {
     auto channel = open();
-    box().synchro()->synchronize([&](actor::waitableSynchroProof&) { channel.queue->closed = true; });
+    box().synchro()->synchronize([&](actor::waitableSynchroProof &) { channel.queue->closed = true; });
     try {
         postName(channel, "x");
         FAIL() << "no exception";
-    } catch (const std::logic_error& e) {
+    } catch (const std::logic_error &e) {
         EXPECT_STREQ(e.what(), "Insertion performed on closed queue (all channels should have been closed).");
     }
     EXPECT_TRUE(channel.queue->isEmpty());
@@ -210,7 +209,7 @@ TEST_F(Mailbox, WaitWithTimeLimitReportsExpiry)
 {
     bool woken = true;
     const auto start = std::chrono::system_clock::now();
-    box().synchro()->synchronize([&](actor::waitableSynchroProof& proof) {
+    box().synchro()->synchronize([&](actor::waitableSynchroProof &proof) {
         woken = proof.wait(start + std::chrono::milliseconds(50));
     });
     EXPECT_FALSE(woken);

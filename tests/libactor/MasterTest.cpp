@@ -16,8 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class Predicate>
-bool eventually(Predicate done)
+template <class Predicate> bool eventually(Predicate done)
 {
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!done()) {
@@ -38,7 +37,7 @@ struct servingActor {
     {
         handle = std::make_shared<actor::master>(
             std::move(name),
-            [this](const std::shared_ptr<actor::bundle>& box) -> std::shared_ptr<void> {
+            [this](const std::shared_ptr<actor::bundle> &box) -> std::shared_ptr<void> {
                 auto ends = box->createChannel(box->createChannelSet(1, nullptr).set);
                 poster.emplace(ends.insertion, ends.extraction);
                 return ends.extraction;
@@ -60,23 +59,21 @@ TEST(Master, OneShotWorkerEndsByItselfBeforeItsHandleIsDropped)
 }
 
 struct launchFailure {
-    const char* label;
+    const char *label;
     bool bundleFails;
     bool throws; // otherwise the failing factory returns none
 };
 
-void PrintTo(const launchFailure& c, std::ostream* os)
+void PrintTo(const launchFailure &c, std::ostream *os)
 {
     *os << c.label;
 }
 
-class LaunchError : public ::testing::TestWithParam<launchFailure>
-{
-};
+class LaunchError : public ::testing::TestWithParam<launchFailure> { };
 
 TEST_P(LaunchError, NamesTheActorAndCarriesTheCause)
 {
-    const auto& c = GetParam();
+    const auto &c = GetParam();
     bool stateFactoryCalled = false;
     auto makeBundle = [&]() -> std::shared_ptr<actor::bundle> {
         if (!c.bundleFails)
@@ -85,7 +82,7 @@ TEST_P(LaunchError, NamesTheActorAndCarriesTheCause)
             throw std::runtime_error("no mailbox");
         return nullptr;
     };
-    auto makeState = [&](const std::shared_ptr<actor::bundle>&) -> std::shared_ptr<void> {
+    auto makeState = [&](const std::shared_ptr<actor::bundle> &) -> std::shared_ptr<void> {
         stateFactoryCalled = true;
         if (c.throws)
             throw std::runtime_error("cannot watch");
@@ -97,13 +94,13 @@ TEST_P(LaunchError, NamesTheActorAndCarriesTheCause)
     try {
         actor::master failing("Directory monitor for /rec", makeState, nullptr, makeBundle);
         FAIL() << "launched";
-    } catch (const actor::launch_error& e) {
+    } catch (const actor::launch_error &e) {
         EXPECT_EQ(std::string(e.what()), "Directory monitor for /rec failed to launch: " + cause);
         EXPECT_NE(std::string(e.where().function_name()).find("master"), std::string::npos);
         try {
             std::rethrow_if_nested(e);
             FAIL() << "no nested exception";
-        } catch (const std::exception& nested) {
+        } catch (const std::exception &nested) {
             EXPECT_EQ(nested.what(), cause);
         }
     }
@@ -111,22 +108,20 @@ TEST_P(LaunchError, NamesTheActorAndCarriesTheCause)
 }
 
 INSTANTIATE_TEST_SUITE_P(Master, LaunchError,
-                         ::testing::Values(launchFailure{"StateFactoryThrows", false, true},
-                                           launchFailure{"StateFactoryGivesNone", false, false},
-                                           launchFailure{"BundleFactoryThrows", true, true},
-                                           launchFailure{"BundleFactoryGivesNone", true, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+    ::testing::Values(launchFailure { "StateFactoryThrows", false, true },
+        launchFailure { "StateFactoryGivesNone", false, false },
+        launchFailure { "BundleFactoryThrows", true, true },
+        launchFailure { "BundleFactoryGivesNone", true, false }),
+    [](const auto &info) { return std::string(info.param.label); });
 
 enum class busyWith { interruptionPoints, interruptibleSleep, nothing };
 
-void PrintTo(busyWith b, std::ostream* os)
+void PrintTo(busyWith b, std::ostream *os)
 {
     *os << static_cast<int>(b);
 }
 
-class PromptShutdown : public ::testing::TestWithParam<busyWith>
-{
-};
+class PromptShutdown : public ::testing::TestWithParam<busyWith> { };
 
 TEST_P(PromptShutdown, DroppingTheHandleStopsAndJoinsAtOnce)
 {
@@ -134,12 +129,12 @@ TEST_P(PromptShutdown, DroppingTheHandleStopsAndJoinsAtOnce)
     std::promise<void> started;
     std::atomic<bool> unwound = false;
     struct unwindMark {
-        std::atomic<bool>& flag;
+        std::atomic<bool> &flag;
         ~unwindMark() { flag = true; }
     };
     if (GetParam() == busyWith::interruptionPoints) {
         served.poster->post([&] {
-            unwindMark mark{unwound};
+            unwindMark mark { unwound };
             started.set_value();
             for (;;) {
                 actor::interruption_point();
@@ -148,7 +143,7 @@ TEST_P(PromptShutdown, DroppingTheHandleStopsAndJoinsAtOnce)
         });
     } else if (GetParam() == busyWith::interruptibleSleep) {
         served.poster->post([&] {
-            unwindMark mark{unwound};
+            unwindMark mark { unwound };
             started.set_value();
             actor::interruptible_sleep_for(1h);
         });
@@ -168,19 +163,18 @@ TEST_P(PromptShutdown, DroppingTheHandleStopsAndJoinsAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Master, PromptShutdown,
-                         ::testing::Values(busyWith::interruptionPoints, busyWith::interruptibleSleep,
-                                           busyWith::nothing),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case busyWith::interruptionPoints:
-                                 return "BusyAtInterruptionPoints";
-                             case busyWith::interruptibleSleep:
-                                 return "InInterruptibleSleep";
-                             case busyWith::nothing:
-                                 break;
-                             }
-                             return "IdleOnTheMailbox";
-                         });
+    ::testing::Values(busyWith::interruptionPoints, busyWith::interruptibleSleep, busyWith::nothing),
+    [](const auto &info) {
+        switch (info.param) {
+        case busyWith::interruptionPoints:
+            return "BusyAtInterruptionPoints";
+        case busyWith::interruptibleSleep:
+            return "InInterruptibleSleep";
+        case busyWith::nothing:
+            break;
+        }
+        return "IdleOnTheMailbox";
+    });
 
 TEST(Master, ResultsAreAwaitedFromOtherThreads)
 {
@@ -197,7 +191,7 @@ TEST(Master, ResultsAreAwaitedFromOtherThreads)
             return mine;
         }));
     std::set<int> all;
-    for (auto& f : seen)
+    for (auto &f : seen)
         for (int v : f.get())
             all.insert(v);
     EXPECT_EQ(all.size(), std::size_t(kThreads * kCalls));
@@ -211,7 +205,7 @@ TEST(Master, ExceptionOfACallReachesTheCallerAndTheActorGoesOn)
     try {
         failing.get();
         FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "bad header");
     }
     EXPECT_EQ(served.poster->call([] { return 5; }).get(), 5);
@@ -260,7 +254,7 @@ TEST(Master, ThreadCarriesTheActorsNameCutTo15Bytes)
 
 std::atomic<int> g_runnerCalls = 0;
 
-void countingRunner(const std::function<void()>& loop)
+void countingRunner(const std::function<void()> &loop)
 {
     ++g_runnerCalls;
     loop();
@@ -281,12 +275,12 @@ TEST(Master, DroppingTheLastHandleOnTheActorThreadLetsItEnd)
     std::optional<actor::methodPoster> poster;
     struct state {
         std::shared_ptr<actor::channelExtractionEndpoint> extraction;
-        std::atomic<bool>& gone;
+        std::atomic<bool> &gone;
         ~state() { gone = true; }
     };
     *watch = std::make_shared<actor::master>(
         "Self dropper",
-        [&](const std::shared_ptr<actor::bundle>& box) -> std::shared_ptr<void> {
+        [&](const std::shared_ptr<actor::bundle> &box) -> std::shared_ptr<void> {
             auto ends = box->createChannel(box->createChannelSet(1, nullptr).set);
             auto s = std::make_shared<state>(ends.extraction, stateGone);
             poster.emplace(ends.insertion, s);
@@ -304,8 +298,7 @@ struct eventLog {
     std::vector<std::pair<int, std::string>> entries;
 };
 
-class recordingHandler : public trace::event_handler_base
-{
+class recordingHandler : public trace::event_handler_base {
 public:
     recordingHandler(int id, std::shared_ptr<eventLog> log, bool isClone)
         : m_id(id)
@@ -314,12 +307,12 @@ public:
     {
     }
 
-    int handle(const char* event, const char*, va_list args) override
+    int handle(const char *event, const char *, va_list args) override
     {
         if (!m_isClone || std::strcmp(event, "scope_enter") != 0)
             return 0;
         const std::lock_guard lock(m_log->mutex);
-        m_log->entries.emplace_back(m_id, va_arg(args, const char*));
+        m_log->entries.emplace_back(m_id, va_arg(args, const char *));
         return 0;
     }
 
@@ -347,7 +340,7 @@ TEST(Master, ActorThreadInheritsTheCreatorsHandlersAndTracesItsSteps)
         ASSERT_TRUE(eventually([&] {
             const std::lock_guard lock(log->mutex);
             return std::any_of(log->entries.begin(), log->entries.end(),
-                               [](const auto& entry) { return entry.second == "cond_wait"; });
+                [](const auto &entry) { return entry.second == "cond_wait"; });
         }));
     }
     std::vector<std::string> scopes;
@@ -360,7 +353,7 @@ TEST(Master, ActorThreadInheritsTheCreatorsHandlersAndTracesItsSteps)
     }
     ASSERT_FALSE(scopes.empty());
     EXPECT_EQ(scopes.front(), "Tracer");
-    for (const char* name : {"actor_run", "lock_wait", "method_invoke", "cond_wait"})
+    for (const char *name : { "actor_run", "lock_wait", "method_invoke", "cond_wait" })
         EXPECT_NE(std::find(scopes.begin(), scopes.end(), name), scopes.end()) << name;
 }
 
@@ -381,7 +374,7 @@ TEST(Interruption, DisabledInterruptionDefersTheStop)
         }
         try {
             actor::interruption_point();
-        } catch (const actor::thread_interrupted&) {
+        } catch (const actor::thread_interrupted &) {
             stopped = true;
             throw;
         }

@@ -7,7 +7,7 @@
 
 namespace context {
 
-const char* destroyed::what() const noexcept
+const char *destroyed::what() const noexcept
 {
     return "The object of the call no longer exists";
 }
@@ -27,24 +27,29 @@ queueContainer::noMoreMessages::noMoreMessages()
 {
 }
 
-void queueContainer::extractCall(std::function<void()>& out, waitableSynchroProof& proof, method* discarded)
+void queueContainer::extractCall(std::function<void()> &out, waitableSynchroProof &proof)
+{
+    leftovers later;
+    extractCall(out, proof, later);
+}
+
+void queueContainer::extractCall(std::function<void()> &out, waitableSynchroProof &proof, leftovers &later)
 {
     method next;
     extract(next, proof);
-    if (next.context.lock()) {
+    later.context = next.context.lock();
+    if (later.context)
         out = std::move(next.call);
-        return;
-    }
-    if (discarded != nullptr)
-        *discarded = std::move(next);
+    else
+        later.dropped = std::move(next);
 }
 
-void queueList::extract(method& out, waitableSynchroProof& proof)
+void queueList::extract(method &out, waitableSynchroProof &proof)
 {
     for (;;) {
         m_mustWait = false;
         for (auto it = m_queues.begin(); it != m_queues.end();) {
-            queue& q = **it;
+            queue &q = **it;
             if (!q.isEmpty()) {
                 q.pop(out, proof);
                 return;
@@ -65,7 +70,7 @@ void queueList::extract(method& out, waitableSynchroProof& proof)
     }
 }
 
-void queueList::insertQueue(std::shared_ptr<queue> q, const std::shared_ptr<queue>& reference, bool after)
+void queueList::insertQueue(std::shared_ptr<queue> q, const std::shared_ptr<queue> &reference, bool after)
 {
     const auto found = reference ? std::find(m_queues.begin(), m_queues.end(), reference) : m_queues.end();
     if (found == m_queues.end()) {
@@ -86,7 +91,7 @@ channelSet::channelSet(std::shared_ptr<queue> q, std::shared_ptr<synchroBlock> s
 
 channelSet::~channelSet()
 {
-    m_sync->synchronize([this](waitableSynchroProof&) { m_queue->closed = true; });
+    m_sync->synchronize([this](waitableSynchroProof &) { m_queue->closed = true; });
 }
 
 channelCore::channelCore(std::shared_ptr<synchroBlock> sync, std::shared_ptr<channelSet> set)
@@ -97,12 +102,13 @@ channelCore::channelCore(std::shared_ptr<synchroBlock> sync, std::shared_ptr<cha
 
 void channelCore::insert(method m)
 {
-    m_sync->synchronize([&](waitableSynchroProof& proof) {
+    m_sync->synchronize([&](waitableSynchroProof &proof) {
         if (!m_set)
             throw bad_method_call();
-        const auto& q = m_set->ownedQueue();
+        const auto &q = m_set->ownedQueue();
         if (q->closed)
-            throw std::logic_error("Insertion performed on closed queue (all channels should have been closed).");
+            throw std::logic_error(
+                "Insertion performed on closed queue (all channels should have been closed).");
         q->push(std::move(m), proof);
     });
 }
@@ -112,13 +118,13 @@ void channelCore::close() noexcept
     // The set may die with this reference; its destructor takes the lock
     // itself, so it must run after ours is released.
     std::shared_ptr<channelSet> released;
-    m_sync->synchronize([&](waitableSynchroProof&) { released = std::move(m_set); });
+    m_sync->synchronize([&](waitableSynchroProof &) { released = std::move(m_set); });
 }
 
 bool channelCore::isOpen() const
 {
     bool open = false;
-    m_sync->synchronize([&](waitableSynchroProof&) { open = m_set != nullptr; });
+    m_sync->synchronize([&](waitableSynchroProof &) { open = m_set != nullptr; });
     return open;
 }
 
@@ -140,26 +146,26 @@ bundleCore::bundleCore(std::shared_ptr<queueContainer> container, std::shared_pt
 
 void bundleCore::run()
 {
-    while (extractAndRunMethod()) {
-    }
+    while (extractAndRunMethod()) { }
 }
 
-channelSetPair bundleCore::createChannelSet(int position, const std::shared_ptr<queue>& reference)
+channelSetPair bundleCore::createChannelSet(int position, const std::shared_ptr<queue> &reference)
 {
     auto q = std::make_shared<methodQueue>();
-    m_sync->synchronize([&](waitableSynchroProof&) { m_container->insertQueue(q, reference, position == 1); });
-    return {std::make_shared<channelSet>(q, m_sync), q};
+    m_sync->synchronize(
+        [&](waitableSynchroProof &) { m_container->insertQueue(q, reference, position == 1); });
+    return { std::make_shared<channelSet>(q, m_sync), q };
 }
 
-channelEndpoints bundleCore::createChannel(const std::shared_ptr<channelSet>& set,
-                                           std::span<std::shared_ptr<channelRequiredEndpoint>> slots)
+channelEndpoints bundleCore::createChannel(
+    const std::shared_ptr<channelSet> &set, std::span<std::shared_ptr<channelRequiredEndpoint>> slots)
 {
     if (!set)
         throw std::invalid_argument("A channel needs a channel set");
     auto core = std::make_shared<channelCore>(m_sync, set);
-    channelEndpoints ends{std::make_shared<channelInsertionEndpoint>(core),
-                          std::make_shared<channelExtractionEndpoint>(core)};
-    for (auto& slot : slots)
+    channelEndpoints ends { std::make_shared<channelInsertionEndpoint>(core),
+        std::make_shared<channelExtractionEndpoint>(core) };
+    for (auto &slot : slots)
         slot = std::make_shared<channelRequiredEndpoint>(core);
     return ends;
 }
@@ -168,11 +174,11 @@ bool bundleCore::extractAndRunMethod()
 {
     interruption_point();
     std::function<void()> call;
-    method discarded;
     try {
+        queueContainer::leftovers later;
         m_sync->synchronize(
-            [&](waitableSynchroProof& proof) { m_container->extractCall(call, proof, &discarded); });
-    } catch (const queueContainer::noMoreMessages&) {
+            [&](waitableSynchroProof &proof) { m_container->extractCall(call, proof, later); });
+    } catch (const queueContainer::noMoreMessages &) {
         return false;
     }
     if (call) {

@@ -12,10 +12,9 @@
 namespace context {
 
 /// The object that a call was meant for no longer exists.
-class destroyed : public std::exception
-{
+class destroyed : public std::exception {
 public:
-    const char* what() const noexcept override;
+    const char *what() const noexcept override;
 };
 
 } // namespace context
@@ -23,9 +22,7 @@ public:
 namespace actor {
 
 /// Posting through a channel that has been closed.
-class bad_method_call : public context::destroyed
-{
-};
+class bad_method_call : public context::destroyed { };
 
 /// One queued call. It runs only while `context` is alive.
 struct method {
@@ -34,50 +31,45 @@ struct method {
 };
 
 /// Tag standing for "the mailbox lock is held".
-class synchroProof
-{
-};
+class synchroProof { };
 
 /// Proof that the mailbox lock is held, able to wait on the mailbox
 /// condition. Lives on the stack of the thread that took the lock.
-class waitableSynchroProof
-{
+class waitableSynchroProof {
 public:
-    explicit waitableSynchroProof(synchroProof& proof) noexcept
+    explicit waitableSynchroProof(synchroProof &proof) noexcept
         : m_proof(proof)
     {
     }
-    waitableSynchroProof(const waitableSynchroProof&) = delete;
-    waitableSynchroProof& operator=(const waitableSynchroProof&) = delete;
+    waitableSynchroProof(const waitableSynchroProof &) = delete;
+    waitableSynchroProof &operator=(const waitableSynchroProof &) = delete;
 
     /// Releases the lock until woken (or until `until` passed: then false)
     /// and takes it again. An interruption point.
     virtual bool wait(std::optional<std::chrono::system_clock::time_point> until) = 0;
     virtual ~waitableSynchroProof();
 
-    synchroProof& proof() const noexcept { return m_proof; }
+    synchroProof &proof() const noexcept { return m_proof; }
 
 private:
-    synchroProof& m_proof;
+    synchroProof &m_proof;
 };
 
 /// The lock and condition of one mailbox.
-class synchroBlock
-{
+class synchroBlock {
 public:
     /// Runs `f` under the lock, then wakes every waiter (not when `f`
     /// throws). Any thread; not re-entrant.
-    virtual void synchronize(const std::function<void(waitableSynchroProof&)>& f) = 0;
+    virtual void synchronize(const std::function<void(waitableSynchroProof &)> &f) = 0;
     virtual ~synchroBlock();
 };
 
 /// A queue of methods inside a mailbox; every operation needs the mailbox lock.
-class queue
-{
+class queue {
 public:
-    virtual void push(method m, waitableSynchroProof& proof) = 0;
+    virtual void push(method m, waitableSynchroProof &proof) = 0;
     /// Waits while the queue is empty.
-    virtual void pop(method& out, waitableSynchroProof& proof) = 0;
+    virtual void pop(method &out, waitableSynchroProof &proof) = 0;
     virtual bool isEmpty() const = 0;
     virtual ~queue();
 
@@ -86,13 +78,11 @@ public:
 };
 
 /// First-in-first-out queue over a standard sequence container of methods.
-template <class Container>
-class queueT : public queue
-{
+template <class Container> class queueT : public queue {
 public:
-    void push(method m, waitableSynchroProof&) override { m_methods.push_back(std::move(m)); }
+    void push(method m, waitableSynchroProof &) override { m_methods.push_back(std::move(m)); }
 
-    void pop(method& out, waitableSynchroProof& proof) override
+    void pop(method &out, waitableSynchroProof &proof) override
     {
         while (m_methods.empty())
             proof.wait(std::nullopt);
@@ -109,36 +99,41 @@ private:
 using methodQueue = queueT<std::list<method>>;
 
 /// The queues of a mailbox in priority order.
-class queueContainer
-{
+class queueContainer {
 public:
     /// Thrown by extract when no queue can ever produce a method again;
     /// ends the run loop and never reaches users.
-    class noMoreMessages : public std::runtime_error
-    {
+    class noMoreMessages : public std::runtime_error {
     public:
         noMoreMessages();
     };
 
     /// Takes the next method by priority, waiting while open queues are all
     /// empty. Under the lock.
-    virtual void extract(method& out, waitableSynchroProof& proof) = 0;
+    virtual void extract(method &out, waitableSynchroProof &proof) = 0;
     /// Puts `q` directly after (`after`) or before `reference`; without it
     /// in the container, at the back (`after`) or the front.
-    virtual void insertQueue(std::shared_ptr<queue> q, const std::shared_ptr<queue>& reference, bool after) = 0;
+    virtual void insertQueue(std::shared_ptr<queue> q, const std::shared_ptr<queue> &reference, bool after)
+        = 0;
     virtual ~queueContainer();
 
+    /// What an extraction leaves for its caller to release after the lock:
+    /// destructors of contexts and of dropped calls may take it themselves.
+    struct leftovers {
+        std::shared_ptr<void> context;
+        method dropped;
+    };
+
     /// extract, then hand out the call only when its context is still
-    /// alive. A method whose context died is moved to `discarded` (when
-    /// given) so that the caller destroys it outside the lock.
-    void extractCall(std::function<void()>& out, waitableSynchroProof& proof, method* discarded = nullptr);
+    /// alive; a method whose context died is dropped.
+    void extractCall(std::function<void()> &out, waitableSynchroProof &proof);
+    void extractCall(std::function<void()> &out, waitableSynchroProof &proof, leftovers &later);
 };
 
-class queueList : public queueContainer
-{
+class queueList : public queueContainer {
 public:
-    void extract(method& out, waitableSynchroProof& proof) override;
-    void insertQueue(std::shared_ptr<queue> q, const std::shared_ptr<queue>& reference, bool after) override;
+    void extract(method &out, waitableSynchroProof &proof) override;
+    void insertQueue(std::shared_ptr<queue> q, const std::shared_ptr<queue> &reference, bool after) override;
 
     /// Number of queues still in the list (test aid). Under the lock.
     std::size_t size() const noexcept { return m_queues.size(); }
@@ -149,17 +144,16 @@ private:
 };
 
 /// Owns one queue of a mailbox; the queue closes when the set goes away.
-class channelSet
-{
+class channelSet {
 public:
     channelSet(std::shared_ptr<queue> q, std::shared_ptr<synchroBlock> sync);
     /// Closes the queue under the mailbox lock (so a waiting receiver wakes).
     /// Must not run while the calling thread holds that lock.
     ~channelSet();
-    channelSet(const channelSet&) = delete;
-    channelSet& operator=(const channelSet&) = delete;
+    channelSet(const channelSet &) = delete;
+    channelSet &operator=(const channelSet &) = delete;
 
-    const std::shared_ptr<queue>& ownedQueue() const noexcept { return m_queue; }
+    const std::shared_ptr<queue> &ownedQueue() const noexcept { return m_queue; }
 
 private:
     std::shared_ptr<queue> m_queue;
@@ -167,12 +161,11 @@ private:
 };
 
 /// One channel into a channel set's queue; open until its first endpoint dies.
-class channelCore
-{
+class channelCore {
 public:
     channelCore(std::shared_ptr<synchroBlock> sync, std::shared_ptr<channelSet> set);
-    channelCore(const channelCore&) = delete;
-    channelCore& operator=(const channelCore&) = delete;
+    channelCore(const channelCore &) = delete;
+    channelCore &operator=(const channelCore &) = delete;
 
     /// Queues `m`. Any thread. Throws bad_method_call when the channel is
     /// closed, std::logic_error when its queue closed under an open channel.
@@ -188,37 +181,33 @@ private:
 };
 
 /// A handle on a channel; destroying it closes the channel.
-class channelEndpoint
-{
+class channelEndpoint {
 public:
     explicit channelEndpoint(std::shared_ptr<channelCore> core);
     virtual ~channelEndpoint();
-    channelEndpoint(const channelEndpoint&) = delete;
-    channelEndpoint& operator=(const channelEndpoint&) = delete;
+    channelEndpoint(const channelEndpoint &) = delete;
+    channelEndpoint &operator=(const channelEndpoint &) = delete;
 
-    channelCore& core() const noexcept { return *m_core; }
+    channelCore &core() const noexcept { return *m_core; }
 
 private:
     std::shared_ptr<channelCore> m_core;
 };
 
 /// Held by the senders.
-class channelInsertionEndpoint : public channelEndpoint
-{
+class channelInsertionEndpoint : public channelEndpoint {
 public:
     using channelEndpoint::channelEndpoint;
 };
 
 /// Held by the receiving side (normally the actor's state).
-class channelExtractionEndpoint : public channelEndpoint
-{
+class channelExtractionEndpoint : public channelEndpoint {
 public:
     using channelEndpoint::channelEndpoint;
 };
 
 /// Further holders whose death must close the channel too.
-class channelRequiredEndpoint : public channelEndpoint
-{
+class channelRequiredEndpoint : public channelEndpoint {
 public:
     using channelEndpoint::channelEndpoint;
 };
@@ -235,39 +224,37 @@ struct channelEndpoints {
 };
 
 /// A mailbox.
-class bundle
-{
+class bundle {
 public:
     /// Runs methods until none can come any more. Actor thread only.
     virtual void run() = 0;
     /// A new queue with its channel set, placed after `reference` when
     /// `position` is 1, before it otherwise (see queueContainer::insertQueue).
-    virtual channelSetPair createChannelSet(int position, const std::shared_ptr<queue>& reference) = 0;
+    virtual channelSetPair createChannelSet(int position, const std::shared_ptr<queue> &reference) = 0;
     /// A new channel into `set`'s queue; each element of `slots` receives a
     /// required endpoint of it.
-    virtual channelEndpoints createChannel(const std::shared_ptr<channelSet>& set,
-                                           std::span<std::shared_ptr<channelRequiredEndpoint>> slots = {})
+    virtual channelEndpoints createChannel(const std::shared_ptr<channelSet> &set,
+        std::span<std::shared_ptr<channelRequiredEndpoint>> slots = {})
         = 0;
     virtual ~bundle();
 };
 
-class bundleCore : public bundle
-{
+class bundleCore : public bundle {
 public:
     bundleCore(std::shared_ptr<queueContainer> container, std::shared_ptr<synchroBlock> sync);
 
     void run() override;
     /// Takes the mailbox lock, so it may be called from any thread, also
     /// while the loop runs.
-    channelSetPair createChannelSet(int position, const std::shared_ptr<queue>& reference) override;
-    channelEndpoints createChannel(const std::shared_ptr<channelSet>& set,
-                                   std::span<std::shared_ptr<channelRequiredEndpoint>> slots = {}) override;
+    channelSetPair createChannelSet(int position, const std::shared_ptr<queue> &reference) override;
+    channelEndpoints createChannel(const std::shared_ptr<channelSet> &set,
+        std::span<std::shared_ptr<channelRequiredEndpoint>> slots = {}) override;
 
     /// Takes and runs one method; false when no more can come. Actor thread only.
     bool extractAndRunMethod();
 
-    const std::shared_ptr<queueContainer>& container() const noexcept { return m_container; }
-    const std::shared_ptr<synchroBlock>& synchro() const noexcept { return m_sync; }
+    const std::shared_ptr<queueContainer> &container() const noexcept { return m_container; }
+    const std::shared_ptr<synchroBlock> &synchro() const noexcept { return m_sync; }
 
 private:
     std::shared_ptr<queueContainer> m_container;

@@ -12,18 +12,18 @@ namespace actor {
 
 namespace {
 
-std::string describe(const std::exception_ptr& error)
+std::string describe(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return e.what();
     } catch (...) {
         return "unknown exception";
     }
 }
 
-void setThreadName(const std::string& name)
+void setThreadName(const std::string &name)
 {
     // The kernel keeps 15 bytes; do not cut a UTF-8 sequence in half.
     std::size_t length = std::min<std::size_t>(name.size(), 15);
@@ -33,13 +33,13 @@ void setThreadName(const std::string& name)
     pthread_setname_np(pthread_self(), name.substr(0, length).c_str());
 }
 
-void reportStop(const std::string& name, const std::string& cause)
+void reportStop(const std::string &name, const std::string &cause)
 {
     std::fprintf(stderr, "%s:%d actor::entry: actor \"%s\" stopped by an exception: %s\n", __FILE__, __LINE__,
-                 name.c_str(), cause.c_str());
+        name.c_str(), cause.c_str());
 }
 
-void runLoop(bundle& box, runner run, const std::string& name)
+void runLoop(bundle &box, runner run, const std::string &name)
 {
     try {
         trace::scope running("actor_run");
@@ -47,7 +47,7 @@ void runLoop(bundle& box, runner run, const std::string& name)
             run([&box] { box.run(); });
         else
             box.run();
-    } catch (const thread_interrupted&) {
+    } catch (const thread_interrupted &) {
         // The owner is stopping the actor: a normal end.
     } catch (...) {
         // A method failed; the thread ends and the owner sees it only
@@ -63,17 +63,17 @@ struct endMarker {
 
 } // namespace
 
-launch_error::launch_error(const std::string& what, const std::source_location& where)
+launch_error::launch_error(const std::string &what, const std::source_location &where)
     : std::runtime_error(what)
     , m_where(where)
 {
 }
 
-void entry(std::stop_token interruption, std::promise<void> launched, std::string name, bundleFactory makeBundle,
-           stateFactory makeState, trace::clonedHandlers handlers, runner run,
-           std::shared_ptr<std::atomic<bool>> ended)
+void entry(std::stop_token interruption, std::promise<void> launched, std::string name,
+    bundleFactory makeBundle, stateFactory makeState, trace::clonedHandlers handlers, runner run,
+    std::shared_ptr<std::atomic<bool>> ended)
 {
-    const endMarker marker{std::move(ended)};
+    const endMarker marker { std::move(ended) };
     detail::setInterruptionToken(std::move(interruption));
     bool answered = false;
     try {
@@ -94,7 +94,9 @@ void entry(std::stop_token interruption, std::promise<void> launched, std::strin
             launched.set_value();
         // Unfulfilled, it breaks: the waiting master reports the launch failed.
         answered = true;
-        { const auto dropped = std::move(launched); }
+        {
+            const auto dropped = std::move(launched);
+        }
 
         if (box && state)
             runLoop(*box, run, name);
@@ -115,12 +117,13 @@ master::master(std::string name, stateFactory makeState, runner run, bundleFacto
     std::promise<void> launched;
     std::future<void> result = launched.get_future();
     m_thread = std::jthread(entry, std::move(launched), m_name, std::move(makeBundle), std::move(makeState),
-                            trace::cloneHandlers(), run, m_ended);
+        trace::cloneHandlers(), run, m_ended);
     try {
         result.get();
     } catch (...) {
         // Leaving the constructor joins the thread, which ends on its own.
-        std::throw_with_nested(launch_error(m_name + " failed to launch: " + describe(std::current_exception())));
+        std::throw_with_nested(
+            launch_error(m_name + " failed to launch: " + describe(std::current_exception())));
     }
 }
 

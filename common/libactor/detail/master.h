@@ -19,18 +19,17 @@ namespace actor {
 using bundleFactory = std::function<std::shared_ptr<bundle>()>;
 /// Builds the actor's state from its mailbox; called on the actor thread
 /// before the loop starts. Returning none fails the launch.
-using stateFactory = std::function<std::shared_ptr<void>(const std::shared_ptr<bundle>&)>;
+using stateFactory = std::function<std::shared_ptr<void>(const std::shared_ptr<bundle> &)>;
 /// Optional hook around the loop; must call `loop`.
-using runner = void (*)(const std::function<void()>& loop);
+using runner = void (*)(const std::function<void()> &loop);
 
 /// The actor could not start. Its text is "<name> failed to launch: <cause>";
 /// the cause is attached as the nested exception (std::rethrow_if_nested).
-class launch_error : public std::runtime_error
-{
+class launch_error : public std::runtime_error {
 public:
-    explicit launch_error(const std::string& what,
-                          const std::source_location& where = std::source_location::current());
-    const std::source_location& where() const noexcept { return m_where; }
+    explicit launch_error(
+        const std::string &what, const std::source_location &where = std::source_location::current());
+    const std::source_location &where() const noexcept { return m_where; }
 
 private:
     std::source_location m_where;
@@ -39,8 +38,7 @@ private:
 /// Owns one actor thread. Hold it through a std::shared_ptr<void> and drop it
 /// to stop the actor: the destructor interrupts the thread and joins it, so
 /// no method runs after that.
-class master
-{
+class master {
 public:
     /// Starts the thread and returns once it has built its bundle and state.
     /// Throws launch_error when either factory throws or gives none.
@@ -48,10 +46,10 @@ public:
     /// Interrupts and joins the actor thread. Call on any thread but the
     /// actor's own (there the thread is only told to stop, and left to end).
     ~master();
-    master(const master&) = delete;
-    master& operator=(const master&) = delete;
+    master(const master &) = delete;
+    master &operator=(const master &) = delete;
 
-    const std::string& name() const noexcept { return m_name; }
+    const std::string &name() const noexcept { return m_name; }
     /// False once the thread has ended (by itself or interrupted). Any thread.
     bool running() const noexcept { return !m_ended->load(std::memory_order_acquire); }
 
@@ -62,8 +60,8 @@ private:
 };
 
 /// Body of an actor thread; started by master, not called by users.
-void entry(std::stop_token interruption, std::promise<void> launched, std::string name, bundleFactory makeBundle,
-           stateFactory makeState, trace::clonedHandlers handlers, runner run,
-           std::shared_ptr<std::atomic<bool>> ended);
+void entry(std::stop_token interruption, std::promise<void> launched, std::string name,
+    bundleFactory makeBundle, stateFactory makeState, trace::clonedHandlers handlers, runner run,
+    std::shared_ptr<std::atomic<bool>> ended);
 
 } // namespace actor

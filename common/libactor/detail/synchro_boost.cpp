@@ -7,8 +7,8 @@
 
 namespace actor {
 
-boostWaitableSynchroProof::boostWaitableSynchroProof(synchroProof& proof, std::mutex& mutex,
-                                                     std::condition_variable_any& cond)
+boostWaitableSynchroProof::boostWaitableSynchroProof(
+    synchroProof &proof, std::mutex &mutex, std::condition_variable_any &cond)
     : waitableSynchroProof(proof)
     , m_lock(mutex, std::defer_lock)
     , m_cond(cond)
@@ -35,7 +35,7 @@ bool boostWaitableSynchroProof::wait(std::optional<std::chrono::system_clock::ti
     return true;
 }
 
-void synchroBoost::synchronize(const std::function<void(waitableSynchroProof&)>& f)
+void synchroBoost::synchronize(const std::function<void(waitableSynchroProof &)> &f)
 {
     {
         synchroProof tag;

@@ -8,10 +8,9 @@
 namespace actor {
 
 /// Holds the mailbox mutex from construction to destruction.
-class boostWaitableSynchroProof : public waitableSynchroProof
-{
+class boostWaitableSynchroProof : public waitableSynchroProof {
 public:
-    boostWaitableSynchroProof(synchroProof& proof, std::mutex& mutex, std::condition_variable_any& cond);
+    boostWaitableSynchroProof(synchroProof &proof, std::mutex &mutex, std::condition_variable_any &cond);
 
     /// Interruptible: throws thread_interrupted when the actor thread is
     /// being stopped, before or during the wait.
@@ -19,14 +18,13 @@ public:
 
 private:
     std::unique_lock<std::mutex> m_lock;
-    std::condition_variable_any& m_cond;
+    std::condition_variable_any &m_cond;
 };
 
 /// One mutex and one condition for a whole mailbox.
-class synchroBoost : public synchroBlock
-{
+class synchroBoost : public synchroBlock {
 public:
-    void synchronize(const std::function<void(waitableSynchroProof&)>& f) override;
+    void synchronize(const std::function<void(waitableSynchroProof &)> &f) override;
 
 private:
     std::mutex m_mutex;
