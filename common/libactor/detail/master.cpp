@@ -116,12 +116,13 @@ master::master(std::string name, stateFactory makeState, runner run, bundleFacto
 {
     std::promise<void> launched;
     std::future<void> result = launched.get_future();
-    m_thread = std::jthread(entry, std::move(launched), m_name, std::move(makeBundle), std::move(makeState),
-        trace::cloneHandlers(), run, m_ended);
     try {
+        m_thread = std::jthread(entry, std::move(launched), m_name, std::move(makeBundle),
+            std::move(makeState), trace::cloneHandlers(), run, m_ended);
         result.get();
     } catch (...) {
-        // Leaving the constructor joins the thread, which ends on its own.
+        // Also when no thread could be made. Leaving the constructor joins
+        // the thread, which ends on its own.
         std::throw_with_nested(
             launch_error(m_name + " failed to launch: " + describe(std::current_exception())));
     }
