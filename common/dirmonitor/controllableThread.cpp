@@ -77,7 +77,8 @@ void controllableThread::launch()
         try {
             threadFunction();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "dirmonitor: a polling thread ended on an error: %s\n", e.what());
+            std::fprintf(stderr, "%s:%d controllableThread::launch: a polling thread ended on an error: %s\n",
+                __FILE__, __LINE__, e.what());
         }
         m_controller.unregister(this);
     });

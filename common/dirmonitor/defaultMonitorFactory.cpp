@@ -48,7 +48,7 @@ bool isPolledFileSystemType(std::uint32_t type)
 
 bool liesOnPolledFileSystem(const std::string &path)
 {
-    struct statfs info {};
+    struct statfs info { };
     if (::statfs(path.c_str(), &info) != 0)
         return false;
     return isPolledFileSystemType(static_cast<std::uint32_t>(info.f_type));

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -197,7 +199,8 @@ void dirMonitorInotify::watchTree(const std::string &relative, bool report)
         if (addWatch(folder) < 0)
             continue;
         std::error_code ec;
-        for (fs::directory_iterator it(absolute(folder), fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::directory_iterator it(absolute(folder), fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec)) {
             const std::string child = join(folder, it->path().filename().string());
             if (report) {
@@ -214,9 +217,16 @@ int dirMonitorInotify::addWatch(const std::string &relative)
 {
     // The root may be reached through a symbolic link; folders below it are taken as they are.
     const std::uint32_t mask = kFolderMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
-    const int wd = ::inotify_add_watch(m_fd, absolute(relative).c_str(), mask);
-    if (wd >= 0)
+    const std::string folder = absolute(relative);
+    const int wd = ::inotify_add_watch(m_fd, folder.c_str(), mask);
+    if (wd >= 0) {
         m_watches[wd] = relative;
+    } else if (!m_watchFailureLogged && errno != ENOENT && errno != ENOTDIR) {
+        // Typically the per-user watch limit (fs.inotify.max_user_watches); said once per monitor.
+        m_watchFailureLogged = true;
+        std::fprintf(stderr, "%s:%d dirMonitorInotify::addWatch: changes below \"%s\" go unreported: %s\n",
+            __FILE__, __LINE__, folder.c_str(), std::strerror(errno));
+    }
     return wd;
 }
 

@@ -60,6 +60,7 @@ private:
     // Entries that the listing of a new folder already reported; the creation
     // events that inotify queued for some of them meanwhile are not reported again.
     std::unordered_set<std::string> m_reportedByListing;
+    bool m_watchFailureLogged = false;
 };
 
 } // namespace dirmonitor

@@ -22,8 +22,8 @@ bool isRealFolder(const fs::path &path)
 
 } // namespace
 
-dirMonitorPollHelper::dirMonitorPollHelper(threadController &controller, monitorEventQueue &queue, fs::path path,
-    bool initial)
+dirMonitorPollHelper::dirMonitorPollHelper(
+    threadController &controller, monitorEventQueue &queue, fs::path path, bool initial)
     : controllableThread(controller)
     , m_queue(queue)
     , m_path(std::move(path))
@@ -75,7 +75,8 @@ void dirMonitorPollHelper::list(bool initial)
          !ec && it != end; it.increment(ec)) {
         m_current.insert(it->path().string());
         if (initial && isRealFolder(it->path()))
-            controller().launch(std::make_unique<dirMonitorPollHelper>(controller(), m_queue, it->path(), true));
+            controller().launch(
+                std::make_unique<dirMonitorPollHelper>(controller(), m_queue, it->path(), true));
     }
 }
 
@@ -84,10 +85,10 @@ bool dirMonitorPollHelper::compare()
     list(false);
     std::vector<std::string> added;
     std::vector<std::string> removed;
-    std::set_difference(m_current.begin(), m_current.end(), m_known.begin(), m_known.end(),
-        std::back_inserter(added));
-    std::set_difference(m_known.begin(), m_known.end(), m_current.begin(), m_current.end(),
-        std::back_inserter(removed));
+    std::set_difference(
+        m_current.begin(), m_current.end(), m_known.begin(), m_known.end(), std::back_inserter(added));
+    std::set_difference(
+        m_known.begin(), m_known.end(), m_current.begin(), m_current.end(), std::back_inserter(removed));
     m_known.swap(m_current);
     m_current.clear();
 

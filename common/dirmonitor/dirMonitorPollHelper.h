@@ -18,8 +18,8 @@ public:
     /// through `controller`. With `initial`, what the folder holds now is
     /// taken as known and its subfolders get pollers alike; otherwise
     /// everything already inside is posted as added at once.
-    dirMonitorPollHelper(threadController &controller, monitorEventQueue &queue, std::filesystem::path path,
-        bool initial);
+    dirMonitorPollHelper(
+        threadController &controller, monitorEventQueue &queue, std::filesystem::path path, bool initial);
 
     static constexpr std::chrono::milliseconds kInterval { 1000 };
 

@@ -49,6 +49,14 @@ inline bool driveUntilSeen(dirMonitor &monitor, const recorder &rec, const std::
     return driveUntil(monitor, [&] { return rec.has(event); });
 }
 
+/// How long releasing the owner takes (it stops and joins threads).
+template <class Pointer> std::chrono::steady_clock::duration timeToDrop(Pointer &owner)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    owner.reset();
+    return std::chrono::steady_clock::now() - begin;
+}
+
 inline void writeFile(const std::filesystem::path &path, const std::string &content = "x")
 {
     std::ofstream(path, std::ios::binary) << content;

@@ -24,7 +24,9 @@ TEST(MonitorEventQueueTest, SeventeenthPostWaitsForATakeAndOrderIsKept)
     monitorEventQueue queue(16);
     for (int i = 0; i < 16; ++i)
         ASSERT_TRUE(queue.post({ monitorEvent::added, std::to_string(i) }));
-    auto blocked = std::async(std::launch::async, [&] { return queue.post({ monitorEvent::removed, "16" }); });
+    auto blocked = std::async(std::launch::async, [&] {
+        return queue.post({ monitorEvent::removed, "16" });
+    });
     EXPECT_EQ(blocked.wait_for(200ms), std::future_status::timeout);
 
     monitorEvent event;
@@ -46,7 +48,9 @@ TEST(MonitorEventQueueTest, ClosingReleasesEveryBlockedPosterAndKeepsQueuedEvent
     ASSERT_TRUE(queue.post({ monitorEvent::added, "b" }));
     std::vector<std::future<bool>> blocked;
     for (int i = 0; i < 3; ++i)
-        blocked.push_back(std::async(std::launch::async, [&] { return queue.post({ monitorEvent::added, "late" }); }));
+        blocked.push_back(std::async(std::launch::async, [&] {
+            return queue.post({ monitorEvent::added, "late" });
+        }));
     std::this_thread::sleep_for(100ms);
     queue.close();
     for (auto &post : blocked)
@@ -156,9 +160,7 @@ TEST(PollMonitorTest, DestroyingIsPromptEvenWithAPollerBlockedOnAFullQueue)
     auto monitor = std::make_unique<dirMonitorPoll>();
     ASSERT_TRUE(monitor->start(root.path().string(), &rec));
     std::this_thread::sleep_for(2500ms);
-    const auto begin = std::chrono::steady_clock::now();
-    monitor.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    EXPECT_LT(timeToDrop(monitor), 2s);
 }
 
 TEST(PollMonitorTest, MissingRootStartsAndStaysIdle)
