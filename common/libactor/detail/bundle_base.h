@@ -232,7 +232,7 @@ public:
     /// `position` is 1, before it otherwise (see queueContainer::insertQueue).
     virtual channelSetPair createChannelSet(int position, const std::shared_ptr<queue> &reference) = 0;
     /// A new channel into `set`'s queue; each element of `slots` receives a
-    /// required endpoint of it.
+    /// required endpoint of it. Any thread.
     virtual channelEndpoints createChannel(const std::shared_ptr<channelSet> &set,
         std::span<std::shared_ptr<channelRequiredEndpoint>> slots = {})
         = 0;

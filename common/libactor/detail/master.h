@@ -41,7 +41,7 @@ private:
 class master {
 public:
     /// Starts the thread and returns once it has built its bundle and state.
-    /// Throws launch_error when either factory throws or gives none.
+    /// Throws launch_error when either factory throws or gives none. Any thread.
     master(std::string name, stateFactory makeState, runner run, bundleFactory makeBundle);
     /// Interrupts and joins the actor thread. Call on any thread but the
     /// actor's own (there the thread is only told to stop, and left to end).
