@@ -1,0 +1,93 @@
+#include "AudioDirectoryCompositeScanner.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+AudioDirectoryCompositeScanner::AudioDirectoryCompositeScanner(ScannerList scanners,
+                                                               std::shared_ptr<RecordingsFilter> filter,
+                                                               QObject *parent)
+    : AudioDirectoryScannerBase(std::move(filter), parent)
+{
+    setScanners(std::move(scanners));
+}
+
+AudioDirectoryCompositeScanner::~AudioDirectoryCompositeScanner()
+{
+    stop();
+    disconnectScanners();
+}
+
+void AudioDirectoryCompositeScanner::setScanners(ScannerList scanners)
+{
+    disconnectScanners();
+    m_scanners = std::move(scanners);
+    for (const auto &scanner : m_scanners) {
+        if (scanner)
+            connect(scanner.get(), &AudioDirectoryScanner::processRecording, this,
+                    &AudioDirectoryCompositeScanner::subProcessRecording);
+    }
+}
+
+void AudioDirectoryCompositeScanner::setEmitPause(bool enabled)
+{
+    AudioDirectoryScannerBase::setEmitPause(enabled);
+    for (const auto &scanner : m_scanners) {
+        if (auto *base = dynamic_cast<AudioDirectoryScannerBase *>(scanner.get()))
+            base->setEmitPause(enabled);
+    }
+}
+
+void AudioDirectoryCompositeScanner::subProcessRecording(const RecordingInfo &record)
+{
+    touch();
+    Q_EMIT processRecording(record);
+}
+
+bool AudioDirectoryCompositeScanner::beginScan(const std::string &path)
+{
+    m_thread = std::jthread([this, scanners = m_scanners, path](std::stop_token stop) {
+        run(std::move(stop), scanners, path);
+    });
+    return true;
+}
+
+void AudioDirectoryCompositeScanner::endScan()
+{
+    stopAndJoin(m_thread);
+}
+
+void AudioDirectoryCompositeScanner::run(std::stop_token stop, ScannerList scanners, std::string path)
+{
+    std::mutex waitLock;
+    std::condition_variable_any wake;
+    for (const auto &scanner : scanners) {
+        if (stop.stop_requested())
+            break;
+        if (!scanner)
+            continue;
+        if (!scanner->start(path))
+            break;
+        while (scanner->isScanning()) {
+            std::unique_lock lock(waitLock);
+            if (wake.wait_for(lock, stop, kPollInterval, [] { return false; }) || stop.stop_requested())
+                break;
+        }
+        scanner->stop();
+    }
+    finishScan();
+}
+
+void AudioDirectoryCompositeScanner::disconnectScanners()
+{
+    for (const auto &scanner : m_scanners) {
+        if (scanner)
+            disconnect(scanner.get(), nullptr, this, nullptr);
+    }
+}

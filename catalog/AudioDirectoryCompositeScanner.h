@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AudioDirectoryScannerBase.h"
+
+#include <thread>
+#include <vector>
+
+/// Runs its scanners one after another as one scan, on a thread of its own,
+/// and re-emits their records on the thread it lives on. Its own filter is
+/// never consulted: the parts filter.
+class AudioDirectoryCompositeScanner final : public AudioDirectoryScannerBase {
+    Q_OBJECT
+
+public:
+    using ScannerList = std::vector<std::shared_ptr<AudioDirectoryScanner>>;
+
+    explicit AudioDirectoryCompositeScanner(ScannerList scanners = {}, std::shared_ptr<RecordingsFilter> filter = {},
+                                            QObject *parent = nullptr);
+    ~AudioDirectoryCompositeScanner() override;
+
+    /// Replaces the parts; call while no scan runs. Owner's thread.
+    void setScanners(ScannerList scanners);
+    void setEmitPause(bool enabled) override;
+
+public Q_SLOTS:
+    void subProcessRecording(const RecordingInfo &record);
+
+protected:
+    bool beginScan(const std::string &path) override;
+    void endScan() override;
+
+private:
+    void run(std::stop_token stop, ScannerList scanners, std::string path);
+    void disconnectScanners();
+
+    ScannerList m_scanners;
+    std::jthread m_thread;
+};

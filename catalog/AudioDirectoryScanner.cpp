@@ -1,0 +1,8 @@
+#include "AudioDirectoryScanner.h"
+
+AudioDirectoryScanner::AudioDirectoryScanner(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AudioDirectoryScanner::~AudioDirectoryScanner() = default;

@@ -1,0 +1,164 @@
+#include "AudioDirectoryScannerBase.h"
+
+#include "NullRecordingsFilter.h"
+#include "auManagerImplementation.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kEmitBatch = 20;
+constexpr auto kEmitPause = std::chrono::milliseconds(10);
+
+std::shared_ptr<RecordingsFilter> orNullFilter(std::shared_ptr<RecordingsFilter> filter)
+{
+    if (!filter)
+        return std::make_shared<NullRecordingsFilter>();
+    return filter;
+}
+
+} // namespace
+
+AudioDirectoryScannerBase::AudioDirectoryScannerBase(std::shared_ptr<RecordingsFilter> filter, QObject *parent)
+    : AudioDirectoryScanner(parent)
+    , m_manager(std::make_shared<auManagerImplementation>())
+    , m_filter(orNullFilter(std::move(filter)))
+{
+}
+
+AudioDirectoryScannerBase::~AudioDirectoryScannerBase() = default;
+
+bool AudioDirectoryScannerBase::start(const std::string &path)
+{
+    stop();
+    LineNameModeSource source;
+    {
+        std::lock_guard lock(m_lock);
+        source = m_lineNameModeSource;
+    }
+    const LineNameAdjustmentMode mode = source ? source() : kDefaultLineNameAdjustmentMode;
+    {
+        std::lock_guard lock(m_lock);
+        m_lineNameMode = mode;
+        m_root = path;
+        m_scanning = true;
+        m_stopRequested = false;
+    }
+    const bool started = beginScan(path);
+    if (!started)
+        finishScan();
+    return started;
+}
+
+void AudioDirectoryScannerBase::stop()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stopRequested = true;
+    }
+    endScan();
+    finishScan();
+}
+
+bool AudioDirectoryScannerBase::isStopRequested() const
+{
+    std::lock_guard lock(m_lock);
+    return m_stopRequested;
+}
+
+void AudioDirectoryScannerBase::setFilter(std::shared_ptr<RecordingsFilter> filter)
+{
+    auto installed = orNullFilter(std::move(filter));
+    std::lock_guard lock(m_lock);
+    m_filter = std::move(installed);
+}
+
+void AudioDirectoryScannerBase::rescanFile(const std::string &path)
+{
+    emitRecording(makeRecordingInfo(path));
+}
+
+QDateTime AudioDirectoryScannerBase::lastActivity() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lastActivity;
+}
+
+bool AudioDirectoryScannerBase::isScanning() const
+{
+    std::lock_guard lock(m_lock);
+    return m_scanning;
+}
+
+void AudioDirectoryScannerBase::setLineNameModeSource(LineNameModeSource source)
+{
+    std::lock_guard lock(m_lock);
+    m_lineNameModeSource = std::move(source);
+}
+
+void AudioDirectoryScannerBase::setEmitPause(bool enabled)
+{
+    std::lock_guard lock(m_lock);
+    m_emitPause = enabled;
+}
+
+void AudioDirectoryScannerBase::touch()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    std::lock_guard lock(m_lock);
+    m_lastActivity = now;
+}
+
+void AudioDirectoryScannerBase::emitRecording(const RecordingInfoPtr &record)
+{
+    if (!record)
+        return;
+    bool pause = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_emitCounter = (m_emitCounter + 1) % kEmitBatch;
+        pause = m_emitCounter == 0 && m_emitPause;
+    }
+    if (pause)
+        std::this_thread::sleep_for(kEmitPause);
+    touch();
+    Q_EMIT processRecording(*record);
+}
+
+void AudioDirectoryScannerBase::finishScan()
+{
+    std::lock_guard lock(m_lock);
+    m_scanning = false;
+}
+
+RecordingInfoPtr AudioDirectoryScannerBase::makeRecordingInfo(const std::string &path)
+{
+    return ::makeRecordingInfo(*m_manager, path, lineNameMode());
+}
+
+void AudioDirectoryScannerBase::stopAndJoin(std::jthread &thread)
+{
+    if (!thread.joinable() || thread.get_id() == std::this_thread::get_id())
+        return;
+    thread.request_stop();
+    thread.join();
+}
+
+std::shared_ptr<RecordingsFilter> AudioDirectoryScannerBase::filter() const
+{
+    std::lock_guard lock(m_lock);
+    return m_filter;
+}
+
+std::string AudioDirectoryScannerBase::root() const
+{
+    std::lock_guard lock(m_lock);
+    return m_root;
+}
+
+LineNameAdjustmentMode AudioDirectoryScannerBase::lineNameMode() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lineNameMode;
+}

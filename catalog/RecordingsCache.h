@@ -1,0 +1,44 @@
+#pragma once
+
+#include "RecordingInfo.h"
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+#include <random>
+
+/// The records of the current recordings folder, kept in memory across scans
+/// and keyed by path. Every operation is atomic; callable from any thread.
+class RecordingsCache {
+public:
+    using Entries = QHash<QString, RecordingInfoPtr>;
+
+    struct Snapshot {
+        Entries entries;
+        QString root;
+    };
+
+    /// At `capacity` entries the cache thins itself out before adding more.
+    explicit RecordingsCache(qint64 capacity);
+
+    /// Inserts the record unless its path is cached already.
+    void add(const RecordingInfoPtr &record);
+    /// Replaces the cached record with the same path; unknown paths are ignored.
+    void update(const RecordingInfoPtr &record);
+    /// A different root (exact text) empties the cache.
+    void setRoot(const QString &root);
+    void clear();
+    qint64 size() const;
+    qint64 capacity() const { return m_capacity; }
+    Snapshot snapshot() const;
+
+private:
+    void thinOut();
+
+    Entries m_entries;
+    mutable std::mutex m_lock;
+    QString m_root;
+    const qint64 m_capacity;
+    std::minstd_rand m_random;
+};

@@ -1,0 +1,8 @@
+#include "RecordingsFilter.h"
+
+bool RecordingsFilter::isValid() const
+{
+    return false;
+}
+
+RecordingsFilter::~RecordingsFilter() = default;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LineNameAdjustmentMode.h"
+#include "RecordingInfo.h"
+#include "state_ptr.h"
+
+#include <future>
+#include <memory>
+#include <string>
+
+class CRecording;
+
+/// A recording handed out by the manager: lock it before every use.
+using recording = state_ptr<CRecording>;
+
+/// Opens recordings by path for one scanner, sharing an object with whoever
+/// still holds it.
+class auManager {
+public:
+    virtual ~auManager();
+
+    /// Fulfils `promise` with the recording of `path` (UTF-8, compared
+    /// exactly), brought up to date with its file when `refresh` is set.
+    /// Leaves the promise unfulfilled when it throws. Runs on the caller's thread.
+    virtual void open(const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise) = 0;
+};
+
+/// The record of one file, read afresh through `manager`; errors from
+/// opening propagate.
+RecordingInfoPtr makeRecordingInfo(auManager &manager, const std::string &path, LineNameAdjustmentMode mode);
