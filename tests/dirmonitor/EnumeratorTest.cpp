@@ -193,7 +193,8 @@ TEST(EnumerateDirectoryTest, DroppingTheHandleStopsTheWalkWithoutEnd)
     for (int i = 0; i < 1000; ++i)
         writeFile(root / ("f" + std::to_string(i)));
     auto visitor = std::make_shared<recordingVisitor>();
-    visitor->pauseInBatch = 300ms;
+    // Long enough that the walk cannot end before the handle is dropped.
+    visitor->pauseInBatch = 1s;
     auto handle = enumerateDirectory(root.path().string(), visitor);
     ASSERT_TRUE(visitor->waitForBatch());
     handle.reset();
