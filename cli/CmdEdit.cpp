@@ -1,6 +1,7 @@
 #include "ArgParser.h"
 #include "Command.h"
 #include "RecordingJson.h"
+#include "auFormat.h"
 #include "xavRecording.h"
 
 #include <optional>
@@ -36,14 +37,34 @@ struct TextOption {
 };
 
 const TextOption kTextOptions[] = {
-    {"notes", [](xavRecording &r) -> prop<std::string> & { return r.user.notes; }},
-    {"cid-name", [](xavRecording &r) -> prop<std::string> & { return r.decoding.cidName; }},
-    {"cid", [](xavRecording &r) -> prop<std::string> & { return r.decoding.incomingCID; }},
-    {"incoming-dtmf", [](xavRecording &r) -> prop<std::string> & { return r.decoding.incomingDTMF; }},
-    {"outgoing-dtmf", [](xavRecording &r) -> prop<std::string> & { return r.decoding.outgoingDTMF; }},
-    {"number", [](xavRecording &r) -> prop<std::string> & { return r.decoding.number; }},
-    {"address", [](xavRecording &r) -> prop<std::string> & { return r.addressLookup.address; }},
+    { "notes", [](xavRecording &r) -> prop<std::string> & { return r.user.notes; } },
+    { "cid-name", [](xavRecording &r) -> prop<std::string> & { return r.decoding.cidName; } },
+    { "cid", [](xavRecording &r) -> prop<std::string> & { return r.decoding.incomingCID; } },
+    { "incoming-dtmf", [](xavRecording &r) -> prop<std::string> & { return r.decoding.incomingDTMF; } },
+    { "outgoing-dtmf", [](xavRecording &r) -> prop<std::string> & { return r.decoding.outgoingDTMF; } },
+    { "number", [](xavRecording &r) -> prop<std::string> & { return r.decoding.number; } },
+    { "address", [](xavRecording &r) -> prop<std::string> & { return r.addressLookup.address; } },
 };
+
+// The header slots have fixed widths and the library cuts what does not fit;
+// a cut number or address would be lost without a word, so it is refused.
+void requireFits(xavRecording &recording)
+{
+    using namespace au::xavv1;
+    const std::size_t numberWidth = slot(tag::number).width;
+    if (recording.decoding.number.get().size() > numberWidth)
+        throw OperationFailed("the number takes more than the " + std::to_string(numberWidth)
+            + " bytes its header field holds; nothing was written");
+    const std::size_t addressBytes
+        = encodeMarked({ recording.user.important.get(), recording.user.timestamped.get(),
+                           recording.addressLookup.address.get() })
+              .size();
+    const std::size_t addressWidth = slot(tag::address).width;
+    if (addressBytes > addressWidth)
+        throw OperationFailed("the address with its markers takes " + std::to_string(addressBytes)
+            + " bytes, more than the " + std::to_string(addressWidth)
+            + " its header field holds; nothing was written");
+}
 
 } // namespace
 
@@ -86,6 +107,7 @@ int runEdit(std::span<const std::string> args)
         recording.decoding.direction.set(*direction);
     if (important)
         recording.user.important.set(*important);
+    requireFits(recording);
     recording.file.flush();
     return kExitSuccess;
 }

@@ -13,12 +13,12 @@ namespace cli {
 std::optional<std::string> formatDateTime(const CVEKDateTime &value)
 {
     const auto within = [](int v, int low, int high) { return v >= low && v <= high; };
-    if (!within(value.year(), 0, 9999) || !within(value.month(), 1, 12) || !within(value.day(), 1, 31) ||
-        !within(value.hour(), 0, 23) || !within(value.minute(), 0, 59) || !within(value.second(), 0, 59))
+    if (!within(value.year(), 0, 9999) || !within(value.month(), 1, 12) || !within(value.day(), 1, 31)
+        || !within(value.hour(), 0, 23) || !within(value.minute(), 0, 59) || !within(value.second(), 0, 59))
         return std::nullopt;
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", value.year(), value.month(), value.day(),
-                  value.hour(), value.minute(), value.second());
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", value.year(), value.month(),
+        value.day(), value.hour(), value.minute(), value.second());
     return std::string(text);
 }
 

@@ -56,8 +56,8 @@ void writeRecordings(const std::filesystem::path &folder)
             .addEntry("INCOMING_CID   :", "555" + std::to_string(1000000 + i) + '\0')
             .addEntry("INCOMING_DTMF  :", std::string("12#") + '\0');
         if (i % 3 == 0)
-            fixture.addEntry("NOTES          :", "Asked for a call back about order " + std::to_string(i) +
-                                                    "\\nPrefers mornings" + '\0');
+            fixture.addEntry("NOTES          :",
+                "Asked for a call back about order " + std::to_string(i) + "\\nPrefers mornings" + '\0');
         fixture.audio(audio);
         fixture.writeTo(path);
         gPaths.push_back(path.string());
@@ -154,8 +154,9 @@ public:
     double rate(const std::string &name) const
     {
         const auto found = m_rates.find(name);
-        return found == m_rates.end() || found->second.second == 0 ? 0.0
-                                                                   : found->second.first / found->second.second;
+        return found == m_rates.end() || found->second.second == 0
+            ? 0.0
+            : found->second.first / found->second.second;
     }
 
 private:

@@ -20,6 +20,8 @@ using namespace std::string_literals;
 
 namespace {
 
+// Fills the number field exactly.
+const char *const kNumber32 = "01234567890123456789012345678901";
 const char *const kViolation = "Major file format violation detected which hasn't been repaired";
 
 testsupport::ProcessResult cli(std::vector<std::string> args)
@@ -36,7 +38,7 @@ std::vector<QJsonObject> jsonLines(const std::string &out)
         const std::size_t end = out.find('\n', start);
         EXPECT_NE(end, std::string::npos) << "unterminated line";
         const std::string line = out.substr(start, end - start);
-        QJsonParseError error{};
+        QJsonParseError error {};
         const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
         EXPECT_TRUE(doc.isObject()) << line;
@@ -102,17 +104,17 @@ TEST(InfoCommand, ReportsEveryFieldInOrder)
     const auto path = dir / "call.au";
     loggedCall().writeTo(path);
 
-    const auto r = cli({"info", path.string()});
+    const auto r = cli({ "info", path.string() });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
 
-    const char *const keys[] = {
-        "path", "state", "broken", "dataOffset", "dataSize", "sizeUnknown", "sampleEncoding", "sampleRate",
-        "numChannels", "extendedHeadersSize", "signature", "filename", "channel", "startTime", "timezone",
-        "hostname", "hostDescription", "codec", "alc", "esf", "resolution", "framing", "switchType",
-        "lastModified", "dtmfDecoded", "cidDecoded", "direction", "number", "timeout", "loggerModel",
-        "recordingSerial", "physicalChannel", "address", "important", "timestamped", "notes", "cidName",
-        "incomingCID", "incomingDTMF", "outgoingDTMF", "dws", "extendedKeys", "unchanged"};
+    const char *const keys[] = { "path", "state", "broken", "dataOffset", "dataSize", "sizeUnknown",
+        "sampleEncoding", "sampleRate", "numChannels", "extendedHeadersSize", "signature", "filename",
+        "channel", "startTime", "timezone", "hostname", "hostDescription", "codec", "alc", "esf",
+        "resolution", "framing", "switchType", "lastModified", "dtmfDecoded", "cidDecoded", "direction",
+        "number", "timeout", "loggerModel", "recordingSerial", "physicalChannel", "address", "important",
+        "timestamped", "notes", "cidName", "incomingCID", "incomingDTMF", "outgoingDTMF", "dws",
+        "extendedKeys", "unchanged" };
     std::size_t at = 0;
     for (const char *key : keys) {
         const auto found = r.out.find("\""s + key + "\":", at);
@@ -165,8 +167,9 @@ TEST(InfoCommand, ReportsEveryFieldInOrder)
     EXPECT_EQ(str(o, "incomingDTMF"), "123#");
     EXPECT_EQ(str(o, "outgoingDTMF"), "");
     EXPECT_EQ(str(o, "dws"), "");
-    const QJsonArray expectedKeys{"CID_NAME       :", "INCOMING_CID   :", "INCOMING_DTMF  :", "NOTES          :",
-                                  "OTHER_KEY      :"};
+    const QJsonArray expectedKeys {
+        "CID_NAME       :", "INCOMING_CID   :", "INCOMING_DTMF  :", "NOTES          :", "OTHER_KEY      :"
+    };
     EXPECT_EQ(o.value("extendedKeys").toArray(), expectedKeys);
     EXPECT_TRUE(o.value("unchanged").isNull());
 }
@@ -182,19 +185,22 @@ TEST(InfoCommand, StatesDirectionsAndDatesOfOddHeaders)
         std::optional<QJsonValue> lastModified;
     };
     const Case cases[] = {
-        {"plain.au", XavFixture().plain().audio(800, 0x7F), "plain", false, QJsonValue::Null, std::nullopt},
-        {"outgoing.au", XavFixture().value("DIR", "Out"), "complete", false, "out", std::nullopt},
-        {"inbound.au", XavFixture().value("DIR", "Inbound"), "complete", false, QJsonValue::Null, std::nullopt},
-        {"zero-moddate.au", XavFixture().value("MODDATE", "00000000 000000"), "complete", false, QJsonValue::Null,
-         QJsonValue(QJsonValue::Null)},
-        {"wrong-magic.au", XavFixture().magic("RIFF"), "violated", true, QJsonValue::Null, std::nullopt},
-        {"bad-label.au", XavFixture().label("ALC", "alc"), "violated", true, QJsonValue::Null, std::nullopt},
-        {"short-date.au", XavFixture().value("DATE", "20240"), "violated", true, QJsonValue::Null, std::nullopt},
-        {"offset-500.au", XavFixture().dataOffset(500).audio(100, 1), "violated", true, QJsonValue::Null,
-         std::nullopt},
+        { "plain.au", XavFixture().plain().audio(800, 0x7F), "plain", false, QJsonValue::Null, std::nullopt },
+        { "outgoing.au", XavFixture().value("DIR", "Out"), "complete", false, "out", std::nullopt },
+        { "inbound.au", XavFixture().value("DIR", "Inbound"), "complete", false, QJsonValue::Null,
+            std::nullopt },
+        { "zero-moddate.au", XavFixture().value("MODDATE", "00000000 000000"), "complete", false,
+            QJsonValue::Null, QJsonValue(QJsonValue::Null) },
+        { "wrong-magic.au", XavFixture().magic("RIFF"), "violated", true, QJsonValue::Null, std::nullopt },
+        { "bad-label.au", XavFixture().label("ALC", "alc"), "violated", true, QJsonValue::Null,
+            std::nullopt },
+        { "short-date.au", XavFixture().value("DATE", "20240"), "violated", true, QJsonValue::Null,
+            std::nullopt },
+        { "offset-500.au", XavFixture().dataOffset(500).audio(100, 1), "violated", true, QJsonValue::Null,
+            std::nullopt },
     };
     TempDir dir;
-    std::vector<std::string> args{"info"};
+    std::vector<std::string> args { "info" };
     for (const auto &c : cases) {
         c.fixture.writeTo(dir / c.name);
         args.push_back((dir / c.name).string());
@@ -215,7 +221,7 @@ TEST(InfoCommand, StatesDirectionsAndDatesOfOddHeaders)
             EXPECT_EQ(o.value("lastModified"), *c.lastModified);
         }
         // Dates are always a text of the fixed pattern or null.
-        for (const char *key : {"startTime", "lastModified"}) {
+        for (const char *key : { "startTime", "lastModified" }) {
             const auto v = o.value(key);
             EXPECT_TRUE(v.isNull() || (v.isString() && v.toString().size() == 19)) << key;
         }
@@ -226,12 +232,12 @@ TEST(InfoCommand, NeverWritesAndReportsMissingFiles)
 {
     TempDir dir;
     const std::vector<std::pair<std::string, XavFixture>> fixtures = {
-        {"complete.au", loggedCall()},
-        {"plain.au", XavFixture().plain().audio(500, 3)},
-        {"violated.au", XavFixture().label("NOTES", "NOTE")},
-        {"growing.au", XavFixture().sizeWord(0xFFFFFFFF).audio(700, 9)},
+        { "complete.au", loggedCall() },
+        { "plain.au", XavFixture().plain().audio(500, 3) },
+        { "violated.au", XavFixture().label("NOTES", "NOTE") },
+        { "growing.au", XavFixture().sizeWord(0xFFFFFFFF).audio(700, 9) },
     };
-    std::vector<std::string> args{"info"};
+    std::vector<std::string> args { "info" };
     std::vector<std::vector<std::uint8_t>> before;
     std::vector<std::filesystem::file_time_type> times;
     for (const auto &[name, fixture] : fixtures) {
@@ -259,10 +265,10 @@ TEST(InfoCommand, NeverWritesAndReportsMissingFiles)
     EXPECT_TRUE(objects[3].value("sizeUnknown").toBool());
     EXPECT_EQ(objects[3].value("dataSize").toInteger(), 700);
 
-    const auto folder = cli({"info", dir.path().string()});
+    const auto folder = cli({ "info", dir.path().string() });
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_NE(folder.err.find("is a folder"), std::string::npos) << folder.err;
-    EXPECT_EQ(cli({"info"}).exitCode, 2);
+    EXPECT_EQ(cli({ "info" }).exitCode, 2);
 }
 
 TEST(EditCommand, RoundTripThroughInfo)
@@ -272,13 +278,13 @@ TEST(EditCommand, RoundTripThroughInfo)
     loggedCall().writeTo(path);
     const auto audioBefore = readFileBytes(path);
 
-    auto r = cli({"edit", path.string(), "--notes", "Line one\nLine \\two", "--cid-name", "ACME", "--cid",
-                  "5550001", "--incoming-dtmf", "", "--outgoing-dtmf", "99*", "--number", "0123456789",
-                  "--direction", "out", "--address", "1 High St", "--important", "no"});
+    auto r = cli({ "edit", path.string(), "--notes", "Line one\nLine \\two", "--cid-name", "ACME", "--cid",
+        "5550001", "--incoming-dtmf", "", "--outgoing-dtmf", "99*", "--number", kNumber32, "--direction",
+        "out", "--address", "1 High St", "--important", "no" });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out.empty());
 
-    r = cli({"info", path.string()});
+    r = cli({ "info", path.string() });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto o = jsonLines(r.out).at(0);
     EXPECT_EQ(str(o, "state"), "complete");
@@ -287,14 +293,15 @@ TEST(EditCommand, RoundTripThroughInfo)
     EXPECT_EQ(str(o, "incomingCID"), "5550001");
     EXPECT_EQ(str(o, "incomingDTMF"), "");
     EXPECT_EQ(str(o, "outgoingDTMF"), "99*");
-    EXPECT_EQ(str(o, "number"), "0123456789");
+    EXPECT_EQ(str(o, "number"), kNumber32);
     EXPECT_EQ(str(o, "direction"), "out");
     EXPECT_EQ(str(o, "address"), "1 High St");
     EXPECT_FALSE(o.value("important").toBool());
     EXPECT_EQ(str(o, "channel"), "Line 1");
     EXPECT_EQ(o.value("dataSize").toInteger(), 4000);
-    const QJsonArray keys{"CID_NAME       :", "INCOMING_CID   :", "NOTES          :", "OTHER_KEY      :",
-                          "OUTGOING_DTMF  :"};
+    const QJsonArray keys {
+        "CID_NAME       :", "INCOMING_CID   :", "NOTES          :", "OTHER_KEY      :", "OUTGOING_DTMF  :"
+    };
     EXPECT_EQ(o.value("extendedKeys").toArray(), keys);
 
     const auto after = readFileBytes(path);
@@ -302,9 +309,9 @@ TEST(EditCommand, RoundTripThroughInfo)
     ASSERT_EQ(after.size(), offset + 4000);
     EXPECT_TRUE(std::equal(after.begin() + std::ptrdiff_t(offset), after.end(), audioBefore.end() - 4000));
 
-    r = cli({"edit", path.string(), "--direction", "none", "--important", "yes", "--notes", ""});
+    r = cli({ "edit", path.string(), "--direction", "none", "--important", "yes", "--notes", "" });
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    o = jsonLines(cli({"info", path.string()}).out).at(0);
+    o = jsonLines(cli({ "info", path.string() }).out).at(0);
     EXPECT_TRUE(o.value("direction").isNull());
     EXPECT_TRUE(o.value("important").toBool());
     EXPECT_EQ(str(o, "address"), "1 High St");
@@ -319,14 +326,14 @@ TEST(EditCommand, RefusesAViolatedHeaderUntilRepaired)
     XavFixture().value("CHANNEL", "Line 7").label("CODEC", "CODEX").audio(2000, 0x55).writeTo(path);
     const auto before = readFileBytes(path);
 
-    auto r = cli({"edit", path.string(), "--notes", "x"});
+    auto r = cli({ "edit", path.string(), "--notes", "x" });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(kViolation), std::string::npos) << r.err;
     EXPECT_EQ(readFileBytes(path), before);
 
-    r = cli({"edit", path.string(), "--repair", "--notes", "fixed"});
+    r = cli({ "edit", path.string(), "--repair", "--notes", "fixed" });
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto o = jsonLines(cli({"info", path.string()}).out).at(0);
+    const auto o = jsonLines(cli({ "info", path.string() }).out).at(0);
     EXPECT_EQ(str(o, "state"), "complete");
     EXPECT_FALSE(o.value("broken").toBool());
     EXPECT_EQ(str(o, "notes"), "fixed");
@@ -338,8 +345,8 @@ TEST(EditCommand, RepairAloneRebuildsTheHeader)
     TempDir dir;
     const auto path = dir / "wrong-magic.au";
     XavFixture().magic("RIFF").audio(100, 1).writeTo(path);
-    ASSERT_EQ(cli({"edit", "--repair", path.string()}).exitCode, 0);
-    const auto o = jsonLines(cli({"info", path.string()}).out).at(0);
+    ASSERT_EQ(cli({ "edit", "--repair", path.string() }).exitCode, 0);
+    const auto o = jsonLines(cli({ "info", path.string() }).out).at(0);
     EXPECT_EQ(str(o, "state"), "complete");
     EXPECT_EQ(readFileBytes(path).at(0), '.');
 }
@@ -358,13 +365,17 @@ TEST(EditCommand, BadArgumentsChangeNothing)
         std::string message;
     };
     const Case cases[] = {
-        {{"edit", path.string()}, 2, "nothing to change"},
-        {{"edit", path.string(), "--direction", "sideways"}, 2, "--direction takes in, out or none"},
-        {{"edit", path.string(), "--important", "maybe"}, 2, "--important takes yes or no"},
-        {{"edit", path.string(), path.string(), "--notes", "x"}, 2, "expected one recording file"},
-        {{"edit", path.string(), "--colour", "red"}, 2, "unknown option --colour"},
-        {{"edit", path.string(), "--notes"}, 2, "needs a value"},
-        {{"edit", missing.string(), "--notes", "x"}, 1, "no such file"},
+        { { "edit", path.string() }, 2, "nothing to change" },
+        { { "edit", path.string(), "--direction", "sideways" }, 2, "--direction takes in, out or none" },
+        { { "edit", path.string(), "--important", "maybe" }, 2, "--important takes yes or no" },
+        { { "edit", path.string(), path.string(), "--notes", "x" }, 2, "expected one recording file" },
+        { { "edit", path.string(), "--colour", "red" }, 2, "unknown option --colour" },
+        { { "edit", path.string(), "--notes" }, 2, "needs a value" },
+        { { "edit", missing.string(), "--notes", "x" }, 1, "no such file" },
+        { { "edit", path.string(), "--number", kNumber32 + "2"s }, 1, "nothing was written" },
+        // 234 bytes of address fit alone, but not behind the important marker.
+        { { "edit", path.string(), "--address", std::string(234, 'a'), "--notes", "x" }, 1,
+            "takes 249 bytes" },
     };
     for (const auto &c : cases) {
         const auto r = cli(c.args);
@@ -383,7 +394,7 @@ TEST(VerifyCommand, SealThenDetectTampering)
     loggedCall().writeTo(a);
     XavFixture().audio(audioPattern(70000)).writeTo(b);
 
-    auto r = cli({"verify", a.string(), b.string()});
+    auto r = cli({ "verify", a.string(), b.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     auto objects = jsonLines(r.out);
     ASSERT_EQ(objects.size(), 2u);
@@ -391,31 +402,31 @@ TEST(VerifyCommand, SealThenDetectTampering)
     EXPECT_TRUE(objects[0].value("unchanged").isNull());
     EXPECT_EQ(objects[0].size(), 2);
 
-    r = cli({"verify", "--seal", a.string(), b.string()});
+    r = cli({ "verify", "--seal", a.string(), b.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     objects = jsonLines(r.out);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_TRUE(objects[0].value("unchanged").toBool());
     EXPECT_TRUE(objects[1].value("unchanged").toBool());
 
-    r = cli({"verify", a.string(), b.string()});
+    r = cli({ "verify", a.string(), b.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const auto &o : jsonLines(r.out))
         EXPECT_EQ(o.value("unchanged"), QJsonValue(true));
-    EXPECT_TRUE(jsonLines(cli({"info", b.string()}).out)
+    EXPECT_TRUE(jsonLines(cli({ "info", b.string() }).out)
                     .at(0)
                     .value("extendedKeys")
                     .toArray()
                     .contains("XAVFID         :"));
 
     // One audio byte past the first 64 KiB block changes.
-    const auto offset = jsonLines(cli({"info", b.string()}).out).at(0).value("dataOffset").toInteger();
+    const auto offset = jsonLines(cli({ "info", b.string() }).out).at(0).value("dataOffset").toInteger();
     {
         std::fstream f(b, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(offset + 66000);
         f.put('\x01');
     }
-    r = cli({"verify", a.string(), b.string()});
+    r = cli({ "verify", a.string(), b.string() });
     EXPECT_EQ(r.exitCode, 1);
     objects = jsonLines(r.out);
     ASSERT_EQ(objects.size(), 2u);
@@ -423,8 +434,8 @@ TEST(VerifyCommand, SealThenDetectTampering)
     EXPECT_EQ(objects[1].value("unchanged"), QJsonValue(false));
 
     // Sealing again accepts the audio as it is now.
-    EXPECT_EQ(cli({"verify", "--seal", b.string()}).exitCode, 0);
-    EXPECT_EQ(cli({"verify", b.string()}).exitCode, 0);
+    EXPECT_EQ(cli({ "verify", "--seal", b.string() }).exitCode, 0);
+    EXPECT_EQ(cli({ "verify", b.string() }).exitCode, 0);
 }
 
 TEST(VerifyCommand, SealRefusesAViolatedHeaderAndGoesOn)
@@ -436,7 +447,7 @@ TEST(VerifyCommand, SealRefusesAViolatedHeaderAndGoesOn)
     loggedCall().writeTo(good);
     const auto before = readFileBytes(bad);
 
-    const auto r = cli({"verify", "--seal", bad.string(), good.string()});
+    const auto r = cli({ "verify", "--seal", bad.string(), good.string() });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(bad.string() + ": " + kViolation), std::string::npos) << r.err;
     EXPECT_EQ(readFileBytes(bad), before);
@@ -445,5 +456,5 @@ TEST(VerifyCommand, SealRefusesAViolatedHeaderAndGoesOn)
     EXPECT_EQ(str(objects[0], "path"), good.string());
     EXPECT_TRUE(objects[0].value("unchanged").toBool());
 
-    EXPECT_EQ(cli({"verify", "--seal"}).exitCode, 2);
+    EXPECT_EQ(cli({ "verify", "--seal" }).exitCode, 2);
 }
