@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 
 namespace {
@@ -329,6 +330,43 @@ TEST(NullRecordingsFilterTest, AcceptsEverything)
     EXPECT_FALSE(filter.needsRecordContent());
     EXPECT_TRUE(filter.acceptPath("", false));
     EXPECT_TRUE(filter.accept(record("/x.wav"), ""));
+}
+
+} // namespace
+
+#include <thread>
+
+namespace {
+
+TEST(FilterConcurrencyTest, ScanThreadsShareOneFilterAndCache)
+{
+    auto cache = std::make_shared<RecordingsCache>(100000);
+    Config config;
+    config.enableContentFiltering = true;
+    config.useRegex = true;
+    config.content = "^55";
+    config.enableLinesList = true;
+    config.selectedLines = {"Line 1"};
+    DefaultRecordingsFilter filter(cache, config);
+
+    std::atomic<int> accepted = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                const std::string name = "L/20240111/" + std::to_string(t) + "_" + std::to_string(i) + ".au";
+                const auto r = record("/rec/" + name, {}, [i](RecordingInfo &info) {
+                    info.number = i % 2 ? QStringLiteral("5551234") : QStringLiteral("4441234");
+                });
+                if (filter.acceptPath(name, false) && filter.accept(r, name))
+                    ++accepted;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(accepted, 1000);
+    EXPECT_EQ(cache->size(), 2000);
 }
 
 } // namespace

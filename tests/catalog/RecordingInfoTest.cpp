@@ -136,3 +136,27 @@ TEST(RecordingInfoBuilderTest, EndRecordWithoutConsumerThrows)
 }
 
 } // namespace
+
+#include "CatalogMetaTypes.h"
+
+#include <QMetaType>
+
+namespace {
+
+TEST(MetaTypesTest, AliasesNameTheTypesAndTheHookRunsInItsPlace)
+{
+    std::vector<std::string> order;
+    registerTessmarMetaTypes([&] {
+        order.push_back("analysis");
+        // Runs after the record types are registered.
+        EXPECT_EQ(QMetaType::fromName("recording_info"), QMetaType::fromType<RecordingInfo>());
+        return 0;
+    });
+    EXPECT_EQ(order, std::vector<std::string>{"analysis"});
+    EXPECT_EQ(QMetaType::fromName("recording_info"), QMetaType::fromType<RecordingInfo>());
+    EXPECT_EQ(QMetaType::fromName("boost_shared_ptr_recordinginfo"), QMetaType::fromType<RecordingInfoPtr>());
+    EXPECT_EQ(QMetaType::fromName("boost_optional_direction_t"), QMetaType::fromType<std::optional<direction_t>>());
+    EXPECT_EQ(QMetaType::fromName("line_name_adjustment_mode"), QMetaType::fromType<LineNameAdjustmentMode>());
+}
+
+} // namespace
