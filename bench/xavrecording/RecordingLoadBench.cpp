@@ -139,12 +139,19 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const auto &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            const bool iteration = run.run_type == Run::RT_Iteration;
+            // With --benchmark_report_aggregates_only only the aggregates arrive.
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.error_occurred || !(iteration || mean))
                 continue;
             const auto rate = run.counters.find("items_per_second");
             if (rate == run.counters.end())
                 continue;
             auto &[sum, count] = m_rates[run.run_name.function_name];
+            if (mean) {
+                sum = 0;
+                count = 0;
+            }
             sum += rate->second.value;
             ++count;
         }
