@@ -4,8 +4,8 @@
 #include "RecordingsCache.h"
 #include "XAV-paths.h"
 
-AudioDirectoryCacheScanner::AudioDirectoryCacheScanner(std::shared_ptr<RecordingsCache> cache,
-                                                       std::shared_ptr<RecordingsFilter> filter, QObject *parent)
+AudioDirectoryCacheScanner::AudioDirectoryCacheScanner(
+    std::shared_ptr<RecordingsCache> cache, std::shared_ptr<RecordingsFilter> filter, QObject *parent)
     : AudioDirectoryScannerBase(nullptr, parent)
     , m_cache(std::move(cache))
     , m_replayFilter(filter ? std::move(filter) : std::make_shared<NullRecordingsFilter>())
@@ -34,7 +34,8 @@ void AudioDirectoryCacheScanner::replay(std::stop_token stop)
 {
     const RecordingsCache::Snapshot snapshot = m_cache->snapshot();
     for (auto it = snapshot.entries.cbegin(); it != snapshot.entries.cend(); ++it) {
-        const std::string relative = extractXAVRelativePathByRoot(it.key(), snapshot.root).value_or(QString()).toStdString();
+        const std::string relative
+            = extractXAVRelativePathByRoot(it.key(), snapshot.root).value_or(QString()).toStdString();
         if (m_replayFilter->acceptPath(relative, false) && m_replayFilter->accept(it.value(), relative))
             emitRecording(it.value());
         if (stop.stop_requested())

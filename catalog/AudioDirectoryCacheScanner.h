@@ -12,8 +12,8 @@ class AudioDirectoryCacheScanner final : public AudioDirectoryScannerBase {
     Q_OBJECT
 
 public:
-    AudioDirectoryCacheScanner(std::shared_ptr<RecordingsCache> cache, std::shared_ptr<RecordingsFilter> filter,
-                               QObject *parent = nullptr);
+    AudioDirectoryCacheScanner(std::shared_ptr<RecordingsCache> cache,
+        std::shared_ptr<RecordingsFilter> filter, QObject *parent = nullptr);
     ~AudioDirectoryCacheScanner() override;
 
 protected:

@@ -10,9 +10,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-AudioDirectoryCompositeScanner::AudioDirectoryCompositeScanner(ScannerList scanners,
-                                                               std::shared_ptr<RecordingsFilter> filter,
-                                                               QObject *parent)
+AudioDirectoryCompositeScanner::AudioDirectoryCompositeScanner(
+    ScannerList scanners, std::shared_ptr<RecordingsFilter> filter, QObject *parent)
     : AudioDirectoryScannerBase(std::move(filter), parent)
 {
     setScanners(std::move(scanners));
@@ -31,7 +30,7 @@ void AudioDirectoryCompositeScanner::setScanners(ScannerList scanners)
     for (const auto &scanner : m_scanners) {
         if (scanner)
             connect(scanner.get(), &AudioDirectoryScanner::processRecording, this,
-                    &AudioDirectoryCompositeScanner::subProcessRecording);
+                &AudioDirectoryCompositeScanner::subProcessRecording);
     }
 }
 
@@ -52,9 +51,8 @@ void AudioDirectoryCompositeScanner::subProcessRecording(const RecordingInfo &re
 
 bool AudioDirectoryCompositeScanner::beginScan(const std::string &path)
 {
-    m_thread = std::jthread([this, scanners = m_scanners, path](std::stop_token stop) {
-        run(std::move(stop), scanners, path);
-    });
+    m_thread = std::jthread(
+        [this, scanners = m_scanners, path](std::stop_token stop) { run(std::move(stop), scanners, path); });
     return true;
 }
 

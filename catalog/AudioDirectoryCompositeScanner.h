@@ -14,8 +14,8 @@ class AudioDirectoryCompositeScanner final : public AudioDirectoryScannerBase {
 public:
     using ScannerList = std::vector<std::shared_ptr<AudioDirectoryScanner>>;
 
-    explicit AudioDirectoryCompositeScanner(ScannerList scanners = {}, std::shared_ptr<RecordingsFilter> filter = {},
-                                            QObject *parent = nullptr);
+    explicit AudioDirectoryCompositeScanner(
+        ScannerList scanners = {}, std::shared_ptr<RecordingsFilter> filter = {}, QObject *parent = nullptr);
     ~AudioDirectoryCompositeScanner() override;
 
     /// Replaces the parts; call while no scan runs. Owner's thread.

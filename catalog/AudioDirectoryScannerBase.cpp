@@ -20,7 +20,8 @@ std::shared_ptr<RecordingsFilter> orNullFilter(std::shared_ptr<RecordingsFilter>
 
 } // namespace
 
-AudioDirectoryScannerBase::AudioDirectoryScannerBase(std::shared_ptr<RecordingsFilter> filter, QObject *parent)
+AudioDirectoryScannerBase::AudioDirectoryScannerBase(
+    std::shared_ptr<RecordingsFilter> filter, QObject *parent)
     : AudioDirectoryScanner(parent)
     , m_manager(std::make_shared<auManagerImplementation>())
     , m_filter(orNullFilter(std::move(filter)))

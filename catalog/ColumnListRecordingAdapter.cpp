@@ -4,10 +4,18 @@
 
 const QStringList &ColumnListRecordingAdapter::allColumns()
 {
-    static const QStringList kColumns{
-        QStringLiteral("Date"),   QStringLiteral("Time"), QStringLiteral("Line"), QStringLiteral("Dir"),
-        QStringLiteral("Duration"), QStringLiteral("Number"), QStringLiteral("DTMF"), QStringLiteral("CID"),
-        QStringLiteral("CIDName"), QStringLiteral("Notes"), QStringLiteral("Path"),
+    static const QStringList kColumns {
+        QStringLiteral("Date"),
+        QStringLiteral("Time"),
+        QStringLiteral("Line"),
+        QStringLiteral("Dir"),
+        QStringLiteral("Duration"),
+        QStringLiteral("Number"),
+        QStringLiteral("DTMF"),
+        QStringLiteral("CID"),
+        QStringLiteral("CIDName"),
+        QStringLiteral("Notes"),
+        QStringLiteral("Path"),
     };
     return kColumns;
 }
@@ -27,7 +35,7 @@ QStringList ColumnListRecordingAdapter::row(const RecordingInfo &record) const
     QString direction;
     if (record.direction)
         direction = *record.direction == incoming ? QStringLiteral("IN") : QStringLiteral("OUT");
-    const QStringList texts{
+    const QStringList texts {
         record.start.date().toString(QStringLiteral("MM/dd/yyyy")),
         record.start.time().toString(QStringLiteral("HH:mm:ss")),
         record.lineName,

@@ -27,7 +27,8 @@ QString twoDigits(qint64 value)
 
 } // namespace
 
-bool writeCsv(const QString &filePath, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter)
+bool writeCsv(
+    const QString &filePath, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter)
 {
     // Written beside the target and renamed at the end, so a failed export
     // leaves an earlier file of that name intact.
@@ -41,7 +42,8 @@ bool writeCsv(const QString &filePath, const std::vector<RecordingInfoPtr> &reco
     return file.commit();
 }
 
-bool writeCsv(QIODevice &device, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter)
+bool writeCsv(
+    QIODevice &device, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter)
 {
     if (device.write(csvLine(adapter.header())) < 0)
         return false;

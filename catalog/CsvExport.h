@@ -12,14 +12,16 @@ class RecordingAdapter;
 /// Writes the adapter's header line and one line per record, every value in
 /// double quotes, separated by commas, lines ended by "\n", UTF-8 without a
 /// byte-order mark. False when the file cannot be created or written.
-bool writeCsv(const QString &filePath, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter);
+bool writeCsv(const QString &filePath, const std::vector<RecordingInfoPtr> &recordings,
+    const RecordingAdapter &adapter);
 
 /// "mm:ss", with hours ("hh:mm:ss") from one hour on or when asked, and
 /// days ("dd:hh:mm:ss") from one day on. An unknown (negative) length gives "".
 QString durationText(qint64 seconds, bool alwaysShowHours);
 
 /// The same onto an open device (for example standard output).
-bool writeCsv(QIODevice &device, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter);
+bool writeCsv(
+    QIODevice &device, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter);
 
 /// Line breaks become the two characters \n and \r, double quotes are doubled.
 QString escapeNotes(const QString &notes);

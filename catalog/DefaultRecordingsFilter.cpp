@@ -200,7 +200,8 @@ bool DefaultRecordingsFilter::accept(const RecordingInfoPtr &record, const std::
     // -1 marks an unknown length, which fails even a minimum of 0.
     if (static_cast<qint32>(record->length) < c.minLength)
         return false;
-    for (const QString *text : {&record->cidName, &record->notes, &record->number, &record->cid, &record->dtmf}) {
+    for (const QString *text :
+        { &record->cidName, &record->notes, &record->number, &record->cid, &record->dtmf }) {
         if (s->matchesText(*text))
             return true;
     }

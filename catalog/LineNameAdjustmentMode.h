@@ -3,7 +3,7 @@
 /// When a record's line name is replaced by the name of its line folder.
 /// Stored as an integer setting; values outside the enumeration change nothing.
 enum LineNameAdjustmentMode : int {
-    Never = 0,    ///< only while the recording is in progress
+    Never = 0, ///< only while the recording is in progress
     IfNotSet = 1, ///< also when the recording names no line
     Always = 2,
 };

@@ -18,7 +18,8 @@ QDateTime toDateTime(const CVEKDateTime &t)
 
 } // namespace
 
-RecordingInfo::RecordingInfo(const std::string &filePath, xavRecording &recording, LineNameAdjustmentMode mode)
+RecordingInfo::RecordingInfo(
+    const std::string &filePath, xavRecording &recording, LineNameAdjustmentMode mode)
     : path(text(filePath))
 {
     lineName = text(recording.source.channel.get());

@@ -2,7 +2,7 @@
 
 RecordingsCache::RecordingsCache(qint64 capacity)
     : m_capacity(capacity)
-    , m_random(std::random_device{}())
+    , m_random(std::random_device {}())
 {
 }
 
@@ -52,7 +52,7 @@ qint64 RecordingsCache::size() const
 RecordingsCache::Snapshot RecordingsCache::snapshot() const
 {
     std::lock_guard lock(m_lock);
-    return Snapshot{m_entries, m_root};
+    return Snapshot { m_entries, m_root };
 }
 
 void RecordingsCache::thinOut()

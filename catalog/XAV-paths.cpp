@@ -51,9 +51,10 @@ int numberOrZero(QStringView text)
 std::optional<QString> extractXAVRelativePathByRoot(const QString &path, const QString &root)
 {
     // The rest must begin at a component boundary: "/rec" is no root of "/recordings/x.au".
-    const bool under = root.isEmpty() || (path.startsWith(root, Qt::CaseSensitive)
-                       && (path.size() == root.size() || root.endsWith(QLatin1Char(kSeparator))
-                           || path.at(root.size()) == QLatin1Char(kSeparator)));
+    const bool under = root.isEmpty()
+        || (path.startsWith(root, Qt::CaseSensitive)
+            && (path.size() == root.size() || root.endsWith(QLatin1Char(kSeparator))
+                || path.at(root.size()) == QLatin1Char(kSeparator)));
     if (!under) {
         qDebug() << "Can't make relative path" << path << root;
         return std::nullopt;
@@ -68,7 +69,8 @@ std::optional<QString> extractXAVRelativePathByRoot(const QString &path, const Q
 
 std::optional<std::string> extractXAVRelativePathByRoot(const std::string &path, const std::string &root)
 {
-    const auto relative = extractXAVRelativePathByRoot(QString::fromStdString(path), QString::fromStdString(root));
+    const auto relative
+        = extractXAVRelativePathByRoot(QString::fromStdString(path), QString::fromStdString(root));
     if (!relative)
         return std::nullopt;
     return relative->toStdString();
@@ -102,7 +104,8 @@ std::optional<QTime> parseRecordingFileName(const std::string &name)
             || !text.at(7).isLetter() || QStringView(text).mid(8).compare(u".au", Qt::CaseInsensitive) != 0)
             return std::nullopt;
     } else if (text.size() == 9) {
-        if (!allDigits(QStringView(text).left(6)) || QStringView(text).mid(6).compare(u".au", Qt::CaseInsensitive) != 0)
+        if (!allDigits(QStringView(text).left(6))
+            || QStringView(text).mid(6).compare(u".au", Qt::CaseInsensitive) != 0)
             return std::nullopt;
     }
     const QStringView view(text);
@@ -140,7 +143,7 @@ std::optional<LayoutPath> parseLayoutPath(const std::string &relativePath, bool 
         const auto time = parseRecordingFileName(parts[next]);
         if (!time)
             return std::nullopt;
-        result.time = LayoutTime{*time, parts[next]};
+        result.time = LayoutTime { *time, parts[next] };
     }
     return result;
 }

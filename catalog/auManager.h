@@ -22,7 +22,9 @@ public:
     /// Fulfils `promise` with the recording of `path` (UTF-8, compared
     /// exactly), brought up to date with its file when `refresh` is set.
     /// Leaves the promise unfulfilled when it throws. Runs on the caller's thread.
-    virtual void open(const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise) = 0;
+    virtual void open(
+        const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise)
+        = 0;
 };
 
 /// The record of one file, read afresh through `manager`; errors from

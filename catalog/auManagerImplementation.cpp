@@ -4,8 +4,8 @@
 
 auManager::~auManager() = default;
 
-void auManagerImplementation::open(const std::string &path, bool refresh,
-                                   const std::shared_ptr<std::promise<recording>> &promise)
+void auManagerImplementation::open(
+    const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise)
 {
     recording handle = m_cache.lock()->lookup(path);
     if (refresh)

@@ -7,7 +7,8 @@
 /// parsing of new files, are serialised by the cache's lock.
 class auManagerImplementation final : public auManager {
 public:
-    void open(const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise) override;
+    void open(const std::string &path, bool refresh,
+        const std::shared_ptr<std::promise<recording>> &promise) override;
 
     /// Entries in the shared cache, live or expired.
     std::size_t cacheSize() const;

@@ -8,8 +8,7 @@
 /// Whoever holds a `state_ptr` may lock it and then use the object; the
 /// object dies with the last holder. Object, mutex and count live in one
 /// allocation.
-template <class T>
-class state_ptr {
+template <class T> class state_ptr {
     struct state {
         template <class... Args>
         explicit state(Args &&...args)
@@ -55,8 +54,7 @@ public:
 
     state_ptr() = default;
 
-    template <class... Args>
-    static state_ptr make(Args &&...args)
+    template <class... Args> static state_ptr make(Args &&...args)
     {
         return state_ptr(std::make_shared<state>(std::forward<Args>(args)...));
     }

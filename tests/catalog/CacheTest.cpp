@@ -81,7 +81,7 @@ struct CacheScannerFixture : ::testing::Test {
         cache->setRoot(QStringLiteral("/rec"));
         cache->add(record("/rec/Line 1/20240110/101500.au", QDateTime(QDate(2024, 1, 10), QTime(10, 15))));
         cache->add(record("/rec/Line 2/20240111/090000.au", QDateTime(QDate(2024, 1, 11), QTime(9, 0)),
-                          [](RecordingInfo &r) { r.lineName = QStringLiteral("Line 2"); }));
+            [](RecordingInfo &r) { r.lineName = QStringLiteral("Line 2"); }));
         cache->add(record("/rec/Line 1/20240112/120000.au", QDateTime(QDate(2024, 1, 12), QTime(12, 0))));
     }
 
@@ -89,11 +89,11 @@ struct CacheScannerFixture : ::testing::Test {
     {
         std::vector<std::string> paths;
         std::mutex lock;
-        const auto connection = QObject::connect(&scanner, &AudioDirectoryScanner::processRecording,
-                                                 [&](const RecordingInfo &r) {
-                                                     std::lock_guard guard(lock);
-                                                     paths.push_back(r.path.toStdString());
-                                                 });
+        const auto connection = QObject::connect(
+            &scanner, &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &r) {
+                std::lock_guard guard(lock);
+                paths.push_back(r.path.toStdString());
+            });
         EXPECT_TRUE(scanner.start(path));
         EXPECT_TRUE(waitFor([&] { return !scanner.isScanning(); }));
         scanner.stop();
@@ -110,12 +110,12 @@ TEST_F(CacheScannerFixture, ReplaysTheRecordsThatPassTheFilter)
 
     DefaultRecordingsFilter::Config narrow;
     narrow.enableLinesList = true;
-    narrow.selectedLines = {"Line 1"};
+    narrow.selectedLines = { "Line 1" };
     narrow.enableDateFiltering = true;
     narrow.dateFrom = QDate(2024, 1, 11);
     narrow.dateTo = QDate(2024, 1, 12);
     filter->setConfig(narrow);
-    EXPECT_EQ(replay(scanner), std::vector<std::string>{"/rec/Line 1/20240112/120000.au"});
+    EXPECT_EQ(replay(scanner), std::vector<std::string> { "/rec/Line 1/20240112/120000.au" });
 
     // Widening again brings the refused records back at once.
     filter->setConfig({});

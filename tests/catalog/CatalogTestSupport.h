@@ -18,7 +18,7 @@ inline QCoreApplication &app()
 {
     static int argc = 1;
     static char name[] = "catalog_tests";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     static QCoreApplication *instance = [] {
         auto *a = new QCoreApplication(argc, argv);
         registerTessmarMetaTypes();
@@ -28,7 +28,8 @@ inline QCoreApplication &app()
 }
 
 /// Serves the event loop until `done` holds or the (generous) time runs out.
-inline bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool waitFor(
+    const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     app();
     QDeadlineTimer deadline(limit);
@@ -40,8 +41,9 @@ inline bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds
     return true;
 }
 
-inline RecordingInfoPtr record(const std::string &path, const QDateTime &start = QDateTime(QDate(2024, 1, 11), QTime(12, 0)),
-                               const std::function<void(RecordingInfo &)> &edit = {})
+inline RecordingInfoPtr record(const std::string &path,
+    const QDateTime &start = QDateTime(QDate(2024, 1, 11), QTime(12, 0)),
+    const std::function<void(RecordingInfo &)> &edit = {})
 {
     auto r = std::make_shared<RecordingInfo>();
     r->path = QString::fromStdString(path);

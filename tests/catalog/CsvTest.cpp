@@ -25,7 +25,7 @@ void PrintTo(const DurationCase &c, std::ostream *os)
     *os << c.seconds << (c.hours ? " with hours" : "");
 }
 
-class DurationTextTest : public ::testing::TestWithParam<DurationCase> {};
+class DurationTextTest : public ::testing::TestWithParam<DurationCase> { };
 
 TEST_P(DurationTextTest, Formats)
 {
@@ -33,33 +33,32 @@ TEST_P(DurationTextTest, Formats)
 }
 
 INSTANTIATE_TEST_SUITE_P(Csv, DurationTextTest,
-                         ::testing::Values(DurationCase{0, false, "00:00"}, DurationCase{59, false, "00:59"},
-                                           DurationCase{75, false, "01:15"}, DurationCase{3599, false, "59:59"},
-                                           DurationCase{3600, false, "01:00:00"}, DurationCase{3725, false, "01:02:05"},
-                                           DurationCase{75, true, "00:01:15"}, DurationCase{86399, false, "23:59:59"},
-                                           DurationCase{90000, false, "01:01:00:00"},
-                                           DurationCase{100 * 86400 + 5, false, "100:00:00:05"},
-                                           DurationCase{-1, false, ""}));
+    ::testing::Values(DurationCase { 0, false, "00:00" }, DurationCase { 59, false, "00:59" },
+        DurationCase { 75, false, "01:15" }, DurationCase { 3599, false, "59:59" },
+        DurationCase { 3600, false, "01:00:00" }, DurationCase { 3725, false, "01:02:05" },
+        DurationCase { 75, true, "00:01:15" }, DurationCase { 86399, false, "23:59:59" },
+        DurationCase { 90000, false, "01:01:00:00" }, DurationCase { 100 * 86400 + 5, false, "100:00:00:05" },
+        DurationCase { -1, false, "" }));
 
 TEST(EscapeNotesTest, EscapesBreaksAndDoublesQuotes)
 {
     EXPECT_EQ(escapeNotes(QStringLiteral("Call \"Bob\"\nback\r\nsoon")),
-              QStringLiteral("Call \"\"Bob\"\"\\nback\\r\\nsoon"));
+        QStringLiteral("Call \"\"Bob\"\"\\nback\\r\\nsoon"));
     EXPECT_EQ(escapeNotes(QStringLiteral("back\\slash, comma")), QStringLiteral("back\\slash, comma"));
 }
 
 RecordingInfoPtr sample()
 {
     return record("/rec/Line 1/20240131/141516ua.au", QDateTime(QDate(2024, 1, 31), QTime(14, 15, 16)),
-                  [](RecordingInfo &r) {
-                      r.direction = incoming;
-                      r.length = 59;
-                      r.number = QStringLiteral("555,1234");
-                      r.dtmf = QStringLiteral("42#");
-                      r.cid = QStringLiteral("2125550199");
-                      r.cidName = QStringLiteral("\"ACME\"");
-                      r.notes = QStringLiteral("two\nlines \"quoted\"");
-                  });
+        [](RecordingInfo &r) {
+            r.direction = incoming;
+            r.length = 59;
+            r.number = QStringLiteral("555,1234");
+            r.dtmf = QStringLiteral("42#");
+            r.cid = QStringLiteral("2125550199");
+            r.cidName = QStringLiteral("\"ACME\"");
+            r.notes = QStringLiteral("two\nlines \"quoted\"");
+        });
 }
 
 TEST(ColumnListRecordingAdapterTest, AllColumnsInTheirOrder)
@@ -67,8 +66,8 @@ TEST(ColumnListRecordingAdapterTest, AllColumnsInTheirOrder)
     const ColumnListRecordingAdapter all({});
     EXPECT_TRUE(all.header().isEmpty());
     EXPECT_EQ(all.row(*sample()),
-              (QStringList{"01/31/2024", "14:15:16", "Line 1", "IN", "00:59", "555,1234", "42#", "2125550199",
-                           "\"ACME\"", "two\\nlines \"\"quoted\"\"", "/rec/Line 1/20240131/141516ua.au"}));
+        (QStringList { "01/31/2024", "14:15:16", "Line 1", "IN", "00:59", "555,1234", "42#", "2125550199",
+            "\"ACME\"", "two\\nlines \"\"quoted\"\"", "/rec/Line 1/20240131/141516ua.au" }));
 
     RecordingInfo outgoingRecord = *sample();
     outgoingRecord.direction = outgoing;
@@ -79,9 +78,9 @@ TEST(ColumnListRecordingAdapterTest, AllColumnsInTheirOrder)
 
 TEST(ColumnListRecordingAdapterTest, ChosenColumnsKeepTheFixedOrder)
 {
-    const ColumnListRecordingAdapter some({QStringLiteral("Path"), QStringLiteral("Date")});
-    EXPECT_EQ(some.header(), (QStringList{"Path", "Date"}));
-    EXPECT_EQ(some.row(*sample()), (QStringList{"01/31/2024", "/rec/Line 1/20240131/141516ua.au"}));
+    const ColumnListRecordingAdapter some({ QStringLiteral("Path"), QStringLiteral("Date") });
+    EXPECT_EQ(some.header(), (QStringList { "Path", "Date" }));
+    EXPECT_EQ(some.row(*sample()), (QStringList { "01/31/2024", "/rec/Line 1/20240131/141516ua.au" }));
 }
 
 TEST(WriteCsvTest, QuotesEveryValueAndEndsLinesWithLineFeeds)
@@ -89,20 +88,21 @@ TEST(WriteCsvTest, QuotesEveryValueAndEndsLinesWithLineFeeds)
     testsupport::TempDir dir;
     const QString path = QString::fromStdString((dir / "out.csv").string());
     const ColumnListRecordingAdapter adapter(ColumnListRecordingAdapter::allColumns());
-    ASSERT_TRUE(writeCsv(path, {sample()}, adapter));
+    ASSERT_TRUE(writeCsv(path, { sample() }, adapter));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
-              "\"Date\",\"Time\",\"Line\",\"Dir\",\"Duration\",\"Number\",\"DTMF\",\"CID\",\"CIDName\",\"Notes\",\"Path\"\n"
-              "\"01/31/2024\",\"14:15:16\",\"Line 1\",\"IN\",\"00:59\",\"555,1234\",\"42#\",\"2125550199\","
-              "\"\"ACME\"\",\"two\\nlines \"\"quoted\"\"\",\"/rec/Line 1/20240131/141516ua.au\"\n");
+        "\"Date\",\"Time\",\"Line\",\"Dir\",\"Duration\",\"Number\",\"DTMF\",\"CID\",\"CIDName\",\"Notes\","
+        "\"Path\"\n"
+        "\"01/31/2024\",\"14:15:16\",\"Line 1\",\"IN\",\"00:59\",\"555,1234\",\"42#\",\"2125550199\","
+        "\"\"ACME\"\",\"two\\nlines \"\"quoted\"\"\",\"/rec/Line 1/20240131/141516ua.au\"\n");
 }
 
 TEST(WriteCsvTest, NoColumnsGiveAnEmptyHeaderAndFullRows)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(writeCsv(buffer, {sample(), sample()}, ColumnListRecordingAdapter({})));
+    ASSERT_TRUE(writeCsv(buffer, { sample(), sample() }, ColumnListRecordingAdapter({})));
     const QList<QByteArray> lines = buffer.data().split('\n');
     ASSERT_EQ(lines.size(), 4); // header, two rows, nothing after the last line feed
     EXPECT_TRUE(lines[0].isEmpty());
@@ -114,7 +114,7 @@ TEST(WriteCsvTest, FailsWhenTheFileCannotBeCreated)
 {
     testsupport::TempDir dir;
     const QString path = QString::fromStdString((dir / "missing" / "out.csv").string());
-    EXPECT_FALSE(writeCsv(path, {sample()}, ColumnListRecordingAdapter({})));
+    EXPECT_FALSE(writeCsv(path, { sample() }, ColumnListRecordingAdapter({})));
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -40,14 +40,14 @@ void PrintTo(const WindowCase &c, std::ostream *os)
     *os << (c.eachDay ? "each day " : "start/end ") << c.start.toString(Qt::ISODate).toStdString();
 }
 
-class TimeWindowTest : public ::testing::TestWithParam<WindowCase> {};
+class TimeWindowTest : public ::testing::TestWithParam<WindowCase> { };
 
 TEST_P(TimeWindowTest, RecordAndPathAgree)
 {
     const WindowCase &c = GetParam();
     DefaultRecordingsFilter filter(nullptr, windowConfig(c.eachDay));
-    const std::string relative = "Line 1/" + c.start.date().toString(QStringLiteral("yyyyMMdd")).toStdString() + "/"
-                                 + c.start.time().toString(QStringLiteral("HHmmss")).toStdString() + "ua.au";
+    const std::string relative = "Line 1/" + c.start.date().toString(QStringLiteral("yyyyMMdd")).toStdString()
+        + "/" + c.start.time().toString(QStringLiteral("HHmmss")).toStdString() + "ua.au";
     EXPECT_EQ(filter.accept(record("/rec/" + relative, c.start), relative), c.accepted);
 
     Config layout = windowConfig(c.eachDay);
@@ -61,19 +61,18 @@ QDateTime at(int day, int h, int m, int s)
     return QDateTime(QDate(2024, 1, day), QTime(h, m, s));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filter, TimeWindowTest,
+INSTANTIATE_TEST_SUITE_P(Filter, TimeWindowTest,
     ::testing::Values(
         // Start/end: opens after 08:00:00 on the first day, closes at 17:00:00 on the last.
-        WindowCase{false, at(10, 8, 0, 0), false}, WindowCase{false, at(10, 8, 0, 1), true},
-        WindowCase{false, at(10, 3, 0, 0), false}, WindowCase{false, at(10, 23, 0, 0), true},
-        WindowCase{false, at(11, 3, 0, 0), true}, WindowCase{false, at(12, 17, 0, 0), true},
-        WindowCase{false, at(12, 17, 0, 1), false}, WindowCase{false, at(12, 0, 0, 0), true},
-        WindowCase{false, at(9, 12, 0, 0), false}, WindowCase{false, at(13, 12, 0, 0), false},
+        WindowCase { false, at(10, 8, 0, 0), false }, WindowCase { false, at(10, 8, 0, 1), true },
+        WindowCase { false, at(10, 3, 0, 0), false }, WindowCase { false, at(10, 23, 0, 0), true },
+        WindowCase { false, at(11, 3, 0, 0), true }, WindowCase { false, at(12, 17, 0, 0), true },
+        WindowCase { false, at(12, 17, 0, 1), false }, WindowCase { false, at(12, 0, 0, 0), true },
+        WindowCase { false, at(9, 12, 0, 0), false }, WindowCase { false, at(13, 12, 0, 0), false },
         // Each day: the window is inclusive at both ends, on every day of the range.
-        WindowCase{true, at(10, 8, 0, 0), true}, WindowCase{true, at(11, 8, 0, 0), true},
-        WindowCase{true, at(11, 17, 0, 0), true}, WindowCase{true, at(11, 17, 0, 1), false},
-        WindowCase{true, at(11, 7, 59, 59), false}, WindowCase{true, at(13, 8, 0, 0), false}));
+        WindowCase { true, at(10, 8, 0, 0), true }, WindowCase { true, at(11, 8, 0, 0), true },
+        WindowCase { true, at(11, 17, 0, 0), true }, WindowCase { true, at(11, 17, 0, 1), false },
+        WindowCase { true, at(11, 7, 59, 59), false }, WindowCase { true, at(13, 8, 0, 0), false }));
 
 TEST(FilterDateTest, DateRangeIsInclusive)
 {
@@ -98,18 +97,19 @@ void PrintTo(const LineCase &c, std::ostream *os)
     *os << "'" << c.selected << "' vs '" << c.name << "'";
 }
 
-class LineTest : public ::testing::TestWithParam<LineCase> {};
+class LineTest : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(LineTest, IgnoresCaseOfAsciiLettersAndBlanksAtTheEnds)
 {
     const LineCase &c = GetParam();
     Config config;
     config.enableLinesList = true;
-    config.selectedLines = {"Other", c.selected};
+    config.selectedLines = { "Other", c.selected };
     DefaultRecordingsFilter filter(nullptr, config);
-    EXPECT_EQ(filter.accept(record("/r/x.au", {}, [&](RecordingInfo &r) { r.lineName = QString::fromStdString(c.name); }),
-                            "x.au"),
-              c.matches);
+    EXPECT_EQ(filter.accept(record("/r/x.au", {},
+                                [&](RecordingInfo &r) { r.lineName = QString::fromStdString(c.name); }),
+                  "x.au"),
+        c.matches);
 
     config.xavStructureOnly = true;
     filter.setConfig(config);
@@ -117,22 +117,22 @@ TEST_P(LineTest, IgnoresCaseOfAsciiLettersAndBlanksAtTheEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filter, LineTest,
-                         ::testing::Values(LineCase{"Line 1", "Line 1", true}, LineCase{"Line 1", "LINE 1", true},
-                                           LineCase{"Line 1", "line 1 ", true}, LineCase{" Line 1\t", "LINE 1", true},
-                                           LineCase{"Line 1", "Line 10", false}, LineCase{"Line 1", "Line  1", false},
-                                           LineCase{"Line 1", "", false},
-                                           // Only A to Z change case.
-                                           LineCase{"Ligne É", "ligne é", false},
-                                           LineCase{"Ligne É", "LIGNE É", true}));
+    ::testing::Values(LineCase { "Line 1", "Line 1", true }, LineCase { "Line 1", "LINE 1", true },
+        LineCase { "Line 1", "line 1 ", true }, LineCase { " Line 1\t", "LINE 1", true },
+        LineCase { "Line 1", "Line 10", false }, LineCase { "Line 1", "Line  1", false },
+        LineCase { "Line 1", "", false },
+        // Only A to Z change case.
+        LineCase { "Ligne É", "ligne é", false }, LineCase { "Ligne É", "LIGNE É", true }));
 
 TEST(LineTest, PelluxLayoutIgnoresTheList)
 {
     Config config;
     config.enableLinesList = true;
     config.pelluxMode = true;
-    config.selectedLines = {"Line 1"};
+    config.selectedLines = { "Line 1" };
     DefaultRecordingsFilter filter(nullptr, config);
-    EXPECT_TRUE(filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.lineName = QStringLiteral("Line 9"); }), "x.au"));
+    EXPECT_TRUE(filter.accept(
+        record("/r/x.au", {}, [](RecordingInfo &r) { r.lineName = QStringLiteral("Line 9"); }), "x.au"));
     config.xavStructureOnly = true;
     filter.setConfig(config);
     EXPECT_TRUE(filter.acceptPath("20240111/101500.au", false));
@@ -150,7 +150,7 @@ void PrintTo(const ContentCase &c, std::ostream *os)
     *os << (c.regex ? "regex '" : "text '") << c.content << "'" << (c.caseSensitive ? " case" : "");
 }
 
-class ContentTest : public ::testing::TestWithParam<ContentCase> {};
+class ContentTest : public ::testing::TestWithParam<ContentCase> { };
 
 TEST_P(ContentTest, SearchesTheFiveTexts)
 {
@@ -171,17 +171,16 @@ TEST_P(ContentTest, SearchesTheFiveTexts)
     EXPECT_EQ(filter.accept(r, "x.au"), c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filter, ContentTest,
-    ::testing::Values(ContentCase{"", false, false, true}, ContentCase{"acme", false, false, true},
-                      ContentCase{"acme", false, true, false}, ContentCase{"call back", false, false, true},
-                      ContentCase{"#42", false, false, true}, ContentCase{"nothing", false, false, false},
-                      ContentCase{"^55", true, false, true}, ContentCase{"^212", true, false, true},
-                      ContentCase{"^back", true, false, false}, ContentCase{"corp$", true, false, true},
-                      ContentCase{"corp$", true, true, false}, ContentCase{"5{3}1", true, false, true},
-                      ContentCase{"", true, false, true},
-                      // A pattern that does not compile matches nothing.
-                      ContentCase{"(55", true, false, false}, ContentCase{"[", true, false, false}));
+INSTANTIATE_TEST_SUITE_P(Filter, ContentTest,
+    ::testing::Values(ContentCase { "", false, false, true }, ContentCase { "acme", false, false, true },
+        ContentCase { "acme", false, true, false }, ContentCase { "call back", false, false, true },
+        ContentCase { "#42", false, false, true }, ContentCase { "nothing", false, false, false },
+        ContentCase { "^55", true, false, true }, ContentCase { "^212", true, false, true },
+        ContentCase { "^back", true, false, false }, ContentCase { "corp$", true, false, true },
+        ContentCase { "corp$", true, true, false }, ContentCase { "5{3}1", true, false, true },
+        ContentCase { "", true, false, true },
+        // A pattern that does not compile matches nothing.
+        ContentCase { "(55", true, false, false }, ContentCase { "[", true, false, false }));
 
 TEST(ContentTest, RegexFindsNotesBeginningWithTheDigits)
 {
@@ -190,8 +189,10 @@ TEST(ContentTest, RegexFindsNotesBeginningWithTheDigits)
     config.content = "^55";
     config.useRegex = true;
     DefaultRecordingsFilter filter(nullptr, config);
-    EXPECT_TRUE(filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.notes = QStringLiteral("55 called"); }), "x.au"));
-    EXPECT_FALSE(filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.notes = QStringLiteral("x55"); }), "x.au"));
+    EXPECT_TRUE(filter.accept(
+        record("/r/x.au", {}, [](RecordingInfo &r) { r.notes = QStringLiteral("55 called"); }), "x.au"));
+    EXPECT_FALSE(filter.accept(
+        record("/r/x.au", {}, [](RecordingInfo &r) { r.notes = QStringLiteral("x55"); }), "x.au"));
 }
 
 TEST(ContentTest, DirectionAndMinimumLength)
@@ -206,14 +207,17 @@ TEST(ContentTest, DirectionAndMinimumLength)
     config.minLength = 30;
     config.direction = outgoing;
     filter.setConfig(config);
-    EXPECT_TRUE(filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.direction = outgoing; }), "x.au"));
-    EXPECT_FALSE(filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.direction = incoming; }), "x.au"));
+    EXPECT_TRUE(
+        filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.direction = outgoing; }), "x.au"));
+    EXPECT_FALSE(
+        filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) { r.direction = incoming; }), "x.au"));
     EXPECT_FALSE(filter.accept(record("/r/x.au"), "x.au")); // no direction
-    EXPECT_FALSE(filter.accept(record("/r/x.au", {}, [](RecordingInfo &r) {
-                                   r.direction = outgoing;
-                                   r.length = 29;
-                               }),
-                               "x.au"));
+    EXPECT_FALSE(filter.accept(record("/r/x.au", {},
+                                   [](RecordingInfo &r) {
+                                       r.direction = outgoing;
+                                       r.length = 29;
+                                   }),
+        "x.au"));
     // The switch turns the content tests off as a whole.
     config.enableContentFiltering = false;
     filter.setConfig(config);
@@ -229,7 +233,7 @@ TEST(FilterCacheTest, EveryExaminedRecordingFileIsCached)
     DefaultRecordingsFilter filter(cache, config);
     EXPECT_FALSE(filter.accept(record("/r/a.au"), "a.au"));
     EXPECT_FALSE(filter.accept(record("/r/b.wav"), "b.wav")); // no recording file: not even cached
-    EXPECT_FALSE(filter.accept(record("/r/c.au"), ""));       // outside the root
+    EXPECT_FALSE(filter.accept(record("/r/c.au"), "")); // outside the root
     EXPECT_EQ(cache->size(), 1);
     EXPECT_TRUE(cache->snapshot().entries.contains(QStringLiteral("/r/a.au")));
 }
@@ -246,7 +250,7 @@ void PrintTo(const PathCase &c, std::ostream *os)
     *os << c.path << (c.isFolder ? " folder" : " file") << " depth " << c.depth;
 }
 
-class PathWithoutLayoutTest : public ::testing::TestWithParam<PathCase> {};
+class PathWithoutLayoutTest : public ::testing::TestWithParam<PathCase> { };
 
 TEST_P(PathWithoutLayoutTest, ChecksDepthAndExtension)
 {
@@ -258,10 +262,10 @@ TEST_P(PathWithoutLayoutTest, ChecksDepthAndExtension)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filter, PathWithoutLayoutTest,
-                         ::testing::Values(PathCase{".", true, 1, true}, PathCase{"a", true, 1, true},
-                                           PathCase{"a/b", true, 1, false}, PathCase{"a/b/c/d/e", true, 0, true},
-                                           PathCase{"a/b", true, 2, true}, PathCase{"a/b/x.au", false, 1, true},
-                                           PathCase{"a/b/x.AU", false, 1, true}, PathCase{"a/x.txt", false, 0, false}));
+    ::testing::Values(PathCase { ".", true, 1, true }, PathCase { "a", true, 1, true },
+        PathCase { "a/b", true, 1, false }, PathCase { "a/b/c/d/e", true, 0, true },
+        PathCase { "a/b", true, 2, true }, PathCase { "a/b/x.au", false, 1, true },
+        PathCase { "a/b/x.AU", false, 1, true }, PathCase { "a/x.txt", false, 0, false }));
 
 TEST(PathWithLayoutTest, RefusesWhatTheLayoutCannotRead)
 {
@@ -296,7 +300,7 @@ TEST(FilterValidityTest, MessagesInOrder)
     c.timeTo = QTime(8, 0);
     c.enableLinesList = true;
     EXPECT_EQ(DefaultRecordingsFilter::validationMessage(c),
-              QStringLiteral("Invalid date range\nInvalid time interval\nNo lines selected\n"));
+        QStringLiteral("Invalid date range\nInvalid time interval\nNo lines selected\n"));
     DefaultRecordingsFilter filter(nullptr);
     EXPECT_FALSE(filter.setConfig(c));
     EXPECT_FALSE(filter.isValid());
@@ -346,7 +350,7 @@ TEST(FilterConcurrencyTest, ScanThreadsShareOneFilterAndCache)
     config.useRegex = true;
     config.content = "^55";
     config.enableLinesList = true;
-    config.selectedLines = {"Line 1"};
+    config.selectedLines = { "Line 1" };
     DefaultRecordingsFilter filter(cache, config);
 
     std::atomic<int> accepted = 0;

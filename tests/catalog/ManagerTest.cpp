@@ -133,7 +133,7 @@ struct LengthCase {
     qint64 length;
 };
 
-class RecordingLengthTest : public ::testing::TestWithParam<LengthCase> {};
+class RecordingLengthTest : public ::testing::TestWithParam<LengthCase> { };
 
 TEST_P(RecordingLengthTest, DividesSizeByRate)
 {
@@ -150,8 +150,8 @@ void PrintTo(const LengthCase &c, std::ostream *os)
 }
 
 INSTANTIATE_TEST_SUITE_P(Manager, RecordingLengthTest,
-                         ::testing::Values(LengthCase{8000, 0, 0}, LengthCase{8000, 7999, 0},
-                                           LengthCase{8000, 16000, 2}, LengthCase{0, 16000, 0}));
+    ::testing::Values(LengthCase { 8000, 0, 0 }, LengthCase { 8000, 7999, 0 }, LengthCase { 8000, 16000, 2 },
+        LengthCase { 0, 16000, 0 }));
 
 TEST(RecordingInfoFromFileTest, MissingFileGivesDefaults)
 {
@@ -181,7 +181,7 @@ public:
 
 protected:
     bool beginScan(const std::string &) override { return true; }
-    void endScan() override {}
+    void endScan() override { }
 };
 
 TEST(RescanFileTest, EmitsTheFreshRecordWithoutTheFilter)
@@ -192,7 +192,7 @@ TEST(RescanFileTest, EmitsTheFreshRecordWithoutTheFilter)
     IdleScanner scanner;
     std::vector<RecordingInfo> seen;
     QObject::connect(&scanner, &AudioDirectoryScanner::processRecording,
-                     [&](const RecordingInfo &r) { seen.push_back(r); });
+        [&](const RecordingInfo &r) { seen.push_back(r); });
     scanner.rescanFile(path.string());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].number, QStringLiteral("5551234"));

@@ -34,7 +34,7 @@ void PrintTo(const LineNameCase &c, std::ostream *os)
     *os << c.path << " '" << c.lineName << "'" << (c.inProgress ? " in progress" : "") << " mode " << c.mode;
 }
 
-class AdjustLineNameTest : public ::testing::TestWithParam<LineNameCase> {};
+class AdjustLineNameTest : public ::testing::TestWithParam<LineNameCase> { };
 
 TEST_P(AdjustLineNameTest, FollowsTheModeTable)
 {
@@ -49,29 +49,28 @@ TEST_P(AdjustLineNameTest, FollowsTheModeTable)
 
 constexpr const char *kFile = "/rec/Line 5/20240131/101500ua.au";
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, AdjustLineNameTest,
-    ::testing::Values(LineNameCase{kFile, "Header", true, Never, "Line 5"},
-                      LineNameCase{kFile, "Header", true, IfNotSet, "Line 5"},
-                      LineNameCase{kFile, "Header", true, Always, "Line 5"},
-                      LineNameCase{kFile, "Header", false, Never, "Header"},
-                      LineNameCase{kFile, "", false, Never, ""},
-                      LineNameCase{kFile, "Header", false, IfNotSet, "Header"},
-                      LineNameCase{kFile, "", false, IfNotSet, "Line 5"},
-                      LineNameCase{kFile, "Header", false, Always, "Line 5"},
-                      LineNameCase{kFile, "Header", true, 7, "Header"},
-                      // Directly in a top folder: no grandparent folder with a name.
-                      LineNameCase{"/rec/101500ua.au", "Header", true, Always, "Header"},
-                      LineNameCase{"/101500ua.au", "", false, Always, ""},
-                      LineNameCase{"Line 2/20240131/101500ua.au", "", false, Always, "Line 2"}));
+INSTANTIATE_TEST_SUITE_P(Modes, AdjustLineNameTest,
+    ::testing::Values(LineNameCase { kFile, "Header", true, Never, "Line 5" },
+        LineNameCase { kFile, "Header", true, IfNotSet, "Line 5" },
+        LineNameCase { kFile, "Header", true, Always, "Line 5" },
+        LineNameCase { kFile, "Header", false, Never, "Header" },
+        LineNameCase { kFile, "", false, Never, "" },
+        LineNameCase { kFile, "Header", false, IfNotSet, "Header" },
+        LineNameCase { kFile, "", false, IfNotSet, "Line 5" },
+        LineNameCase { kFile, "Header", false, Always, "Line 5" },
+        LineNameCase { kFile, "Header", true, 7, "Header" },
+        // Directly in a top folder: no grandparent folder with a name.
+        LineNameCase { "/rec/101500ua.au", "Header", true, Always, "Header" },
+        LineNameCase { "/101500ua.au", "", false, Always, "" },
+        LineNameCase { "Line 2/20240131/101500ua.au", "", false, Always, "Line 2" }));
 
 struct BuilderFixture : ::testing::Test {
     std::vector<RecordingInfoPtr> records;
     bool answer = true;
-    RecordingInfoBuilder builder{[this](RecordingInfoPtr r) {
+    RecordingInfoBuilder builder { [this](RecordingInfoPtr r) {
         records.push_back(std::move(r));
         return answer;
-    }};
+    } };
 };
 
 TEST_F(BuilderFixture, BuildsRecordBesideTheCatalog)
@@ -152,11 +151,13 @@ TEST(MetaTypesTest, AliasesNameTheTypesAndTheHookRunsInItsPlace)
         EXPECT_EQ(QMetaType::fromName("recording_info"), QMetaType::fromType<RecordingInfo>());
         return 0;
     });
-    EXPECT_EQ(order, std::vector<std::string>{"analysis"});
+    EXPECT_EQ(order, std::vector<std::string> { "analysis" });
     EXPECT_EQ(QMetaType::fromName("recording_info"), QMetaType::fromType<RecordingInfo>());
     EXPECT_EQ(QMetaType::fromName("boost_shared_ptr_recordinginfo"), QMetaType::fromType<RecordingInfoPtr>());
-    EXPECT_EQ(QMetaType::fromName("boost_optional_direction_t"), QMetaType::fromType<std::optional<direction_t>>());
-    EXPECT_EQ(QMetaType::fromName("line_name_adjustment_mode"), QMetaType::fromType<LineNameAdjustmentMode>());
+    EXPECT_EQ(
+        QMetaType::fromName("boost_optional_direction_t"), QMetaType::fromType<std::optional<direction_t>>());
+    EXPECT_EQ(
+        QMetaType::fromName("line_name_adjustment_mode"), QMetaType::fromType<LineNameAdjustmentMode>());
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(CompositeScannerTest, RunsItsPartsInOrderAndReEmitsOnItsThread)
     ScanLog log;
     auto first = std::make_shared<ListScanner>("cache", records("a", 3), &log);
     auto second = std::make_shared<ListScanner>("files", records("b", 2), &log);
-    AudioDirectoryCompositeScanner composite({first, second});
+    AudioDirectoryCompositeScanner composite({ first, second });
     Receiver receiver(composite);
 
     EXPECT_FALSE(composite.lastActivity().isValid());
@@ -50,9 +50,10 @@ TEST(CompositeScannerTest, RunsItsPartsInOrderAndReEmitsOnItsThread)
     ASSERT_TRUE(waitFor([&] { return !composite.isScanning() && receiver.paths.size() == 5; }));
 
     EXPECT_EQ(receiver.paths,
-              (std::vector<std::string>{"/rec/a0.au", "/rec/a1.au", "/rec/a2.au", "/rec/b0.au", "/rec/b1.au"}));
+        (std::vector<std::string> { "/rec/a0.au", "/rec/a1.au", "/rec/a2.au", "/rec/b0.au", "/rec/b1.au" }));
     EXPECT_EQ(log.copy(),
-              (std::vector<std::string>{"cache start /rec", "cache joined", "files start /rec", "files joined"}));
+        (std::vector<std::string> {
+            "cache start /rec", "cache joined", "files start /rec", "files joined" }));
     EXPECT_TRUE(composite.lastActivity().isValid());
     EXPECT_FALSE(first->isScanning());
     EXPECT_FALSE(second->isScanning());
@@ -64,14 +65,14 @@ TEST(CompositeScannerTest, FailingPartEndsTheRunSilently)
     auto first = std::make_shared<ListScanner>("broken", records("a", 3), &log);
     first->failStart = true;
     auto second = std::make_shared<ListScanner>("files", records("b", 2), &log);
-    AudioDirectoryCompositeScanner composite({first, second});
+    AudioDirectoryCompositeScanner composite({ first, second });
     Receiver receiver(composite);
 
     EXPECT_TRUE(composite.start("/rec"));
     ASSERT_TRUE(waitFor([&] { return !composite.isScanning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(receiver.paths.empty());
-    EXPECT_EQ(log.copy(), std::vector<std::string>{"broken start /rec"});
+    EXPECT_EQ(log.copy(), std::vector<std::string> { "broken start /rec" });
 }
 
 TEST(CompositeScannerTest, StopEndsTheWaitingPartAndJoins)
@@ -80,7 +81,7 @@ TEST(CompositeScannerTest, StopEndsTheWaitingPartAndJoins)
     auto endless = std::make_shared<ListScanner>("endless", records("a", 1), &log);
     endless->endless = true;
     auto never = std::make_shared<ListScanner>("never", records("b", 1), &log);
-    AudioDirectoryCompositeScanner composite({endless, never});
+    AudioDirectoryCompositeScanner composite({ endless, never });
 
     composite.start("/rec");
     ASSERT_TRUE(waitFor([&] { return endless->isScanning(); }));
@@ -91,7 +92,7 @@ TEST(CompositeScannerTest, StopEndsTheWaitingPartAndJoins)
     EXPECT_FALSE(composite.isScanning());
     EXPECT_TRUE(composite.isStopRequested());
     EXPECT_FALSE(endless->isScanning());
-    EXPECT_EQ(log.copy(), (std::vector<std::string>{"endless start /rec", "endless joined"}));
+    EXPECT_EQ(log.copy(), (std::vector<std::string> { "endless start /rec", "endless joined" }));
 }
 
 TEST(ScannerBaseTest, StartStopsTheRunningScanFirst)
@@ -103,7 +104,7 @@ TEST(ScannerBaseTest, StartStopsTheRunningScanFirst)
     EXPECT_TRUE(scanner.isScanning());
     EXPECT_FALSE(scanner.isStopRequested());
     ASSERT_TRUE(scanner.start("/two"));
-    EXPECT_EQ(log.copy(), (std::vector<std::string>{"s start /one", "s joined", "s start /two"}));
+    EXPECT_EQ(log.copy(), (std::vector<std::string> { "s start /one", "s joined", "s start /two" }));
     EXPECT_EQ(scanner.root(), "/two");
     EXPECT_TRUE(scanner.isScanning());
     scanner.stop();
@@ -139,7 +140,8 @@ TEST(ScannerBaseTest, ReadsTheLineNameRuleAtEachStart)
 qint64 timeScan(ListScanner &scanner)
 {
     std::atomic<int> count = 0;
-    QObject::connect(&scanner, &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &) { ++count; });
+    QObject::connect(
+        &scanner, &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &) { ++count; });
     QElapsedTimer timer;
     timer.start();
     scanner.start("/x");
@@ -163,7 +165,7 @@ TEST(ScannerBaseTest, PausesAfterEveryTwentiethRecordUnlessSwitchedOff)
 TEST(CompositeScannerTest, PassesThePauseSwitchOn)
 {
     auto part = std::make_shared<ListScanner>("p", records("a", 4000));
-    AudioDirectoryCompositeScanner composite({part});
+    AudioDirectoryCompositeScanner composite({ part });
     composite.setEmitPause(false);
     EXPECT_LT(timeScan(*part), 1000);
 }

@@ -17,7 +17,7 @@ void PrintTo(const RelativeCase &c, std::ostream *os)
     *os << c.path << " under " << c.root;
 }
 
-class RelativePathTest : public ::testing::TestWithParam<RelativeCase> {};
+class RelativePathTest : public ::testing::TestWithParam<RelativeCase> { };
 
 TEST_P(RelativePathTest, CutsThePathAtTheRoot)
 {
@@ -25,24 +25,23 @@ TEST_P(RelativePathTest, CutsThePathAtTheRoot)
     EXPECT_EQ(extractXAVRelativePathByRoot(c.path, c.root), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, RelativePathTest,
-    ::testing::Values(RelativeCase{"/rec/Line 1/20240131/101500ua.au", "/rec", "Line 1/20240131/101500ua.au"},
-                      RelativeCase{"/rec//Line 1/x.au", "/rec", "Line 1/x.au"},
-                      RelativeCase{"/rec/Line 1/x.au", "/rec/", "Line 1/x.au"},
-                      RelativeCase{"/rec", "/rec", "."},
-                      RelativeCase{"/rec/", "/rec", "."},
-                      // Roots are compared exactly: case and spelling matter.
-                      RelativeCase{"/Rec/Line 1/x.au", "/rec", std::nullopt},
-                      RelativeCase{"/other/rec/x.au", "/rec", std::nullopt},
-                      // A longer folder name is not below the root.
-                      RelativeCase{"/recordings/x.au", "/rec", std::nullopt},
-                      RelativeCase{"/re", "/rec", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Layout, RelativePathTest,
+    ::testing::Values(
+        RelativeCase { "/rec/Line 1/20240131/101500ua.au", "/rec", "Line 1/20240131/101500ua.au" },
+        RelativeCase { "/rec//Line 1/x.au", "/rec", "Line 1/x.au" },
+        RelativeCase { "/rec/Line 1/x.au", "/rec/", "Line 1/x.au" }, RelativeCase { "/rec", "/rec", "." },
+        RelativeCase { "/rec/", "/rec", "." },
+        // Roots are compared exactly: case and spelling matter.
+        RelativeCase { "/Rec/Line 1/x.au", "/rec", std::nullopt },
+        RelativeCase { "/other/rec/x.au", "/rec", std::nullopt },
+        // A longer folder name is not below the root.
+        RelativeCase { "/recordings/x.au", "/rec", std::nullopt },
+        RelativeCase { "/re", "/rec", std::nullopt }));
 
 TEST(RelativePathTest, QStringVariantAgrees)
 {
     EXPECT_EQ(extractXAVRelativePathByRoot(QStringLiteral("/rec/a/b.au"), QStringLiteral("/rec")),
-              std::optional<QString>(QStringLiteral("a/b.au")));
+        std::optional<QString>(QStringLiteral("a/b.au")));
     EXPECT_FALSE(extractXAVRelativePathByRoot(QStringLiteral("/x/a/b.au"), QStringLiteral("/rec")));
 }
 
@@ -61,7 +60,7 @@ void PrintTo(const ParseCase &c, std::ostream *os)
     *os << c.path << (c.isFolder ? " folder" : " file") << (c.pellux ? " pellux" : "");
 }
 
-class ParseLayoutTest : public ::testing::TestWithParam<ParseCase> {};
+class ParseLayoutTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseLayoutTest, ReadsLineDateAndTime)
 {
@@ -79,38 +78,34 @@ TEST_P(ParseLayoutTest, ReadsLineDateAndTime)
 
 const QDate kJan31(2024, 1, 31);
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, ParseLayoutTest,
-    ::testing::Values(
-        ParseCase{".", true, false, true},
-        ParseCase{"./", true, true, true},
-        ParseCase{".", false, false, false},
-        ParseCase{"Line 1", true, false, true, "Line 1"},
-        ParseCase{"Line 1/20240131", true, false, true, "Line 1", kJan31},
-        ParseCase{"Line 1/20241301", true, false, false},  // month 13
-        ParseCase{"Line 1/20240230", true, false, false},  // no such day
-        ParseCase{"Line 1/2024013", true, false, false},   // seven characters
-        ParseCase{"Line 1/20240131/101500ua.au", false, false, true, "Line 1", kJan31, QTime(10, 15)},
-        ParseCase{"Line 1/20240131/101500UA.AU", false, false, true, "Line 1", kJan31, QTime(10, 15)},
-        ParseCase{"Line 1/20240131/101500sb.au", false, false, true, "Line 1", kJan31, QTime(10, 15)},
-        ParseCase{"Line 1/20240131/256000ua.au", false, false, false},  // hour 25
-        ParseCase{"Line 1/20240131/106000ua.au", false, false, false},  // minute 60
-        ParseCase{"Line 1/20240131/101500xa.au", false, false, false},  // x is no kind
-        ParseCase{"Line 1/20240131/101500u1.au", false, false, false},  // 1 is no letter
-        ParseCase{"Line 1/20240131/10150xua.au", false, false, false},
-        ParseCase{"Line 1/20240131/101500ua.wa", false, false, false},
-        ParseCase{"Line 1/20240131/101500.au", false, false, true, "Line 1", kJan31, QTime(10, 15)},
-        ParseCase{"Line 1/20240131/1015a0.au", false, false, false},
+INSTANTIATE_TEST_SUITE_P(Layout, ParseLayoutTest,
+    ::testing::Values(ParseCase { ".", true, false, true }, ParseCase { "./", true, true, true },
+        ParseCase { ".", false, false, false }, ParseCase { "Line 1", true, false, true, "Line 1" },
+        ParseCase { "Line 1/20240131", true, false, true, "Line 1", kJan31 },
+        ParseCase { "Line 1/20241301", true, false, false }, // month 13
+        ParseCase { "Line 1/20240230", true, false, false }, // no such day
+        ParseCase { "Line 1/2024013", true, false, false }, // seven characters
+        ParseCase { "Line 1/20240131/101500ua.au", false, false, true, "Line 1", kJan31, QTime(10, 15) },
+        ParseCase { "Line 1/20240131/101500UA.AU", false, false, true, "Line 1", kJan31, QTime(10, 15) },
+        ParseCase { "Line 1/20240131/101500sb.au", false, false, true, "Line 1", kJan31, QTime(10, 15) },
+        ParseCase { "Line 1/20240131/256000ua.au", false, false, false }, // hour 25
+        ParseCase { "Line 1/20240131/106000ua.au", false, false, false }, // minute 60
+        ParseCase { "Line 1/20240131/101500xa.au", false, false, false }, // x is no kind
+        ParseCase { "Line 1/20240131/101500u1.au", false, false, false }, // 1 is no letter
+        ParseCase { "Line 1/20240131/10150xua.au", false, false, false },
+        ParseCase { "Line 1/20240131/101500ua.wa", false, false, false },
+        ParseCase { "Line 1/20240131/101500.au", false, false, true, "Line 1", kJan31, QTime(10, 15) },
+        ParseCase { "Line 1/20240131/1015a0.au", false, false, false },
         // Other lengths are not checked for their form; "1015.au" reads 10:15:00.
-        ParseCase{"Line 1/20240131/1015.au", false, false, true, "Line 1", kJan31, QTime(10, 15)},
-        ParseCase{"Line 1/20240131/99.au", false, false, false},
-        ParseCase{"Line 1/20240131", false, false, false},  // a file needs three parts
-        ParseCase{"Line 1/20240131/101500.au/x", true, false, false},
-        ParseCase{"a/Line 1/20240131/101500.au", false, false, false},
-        ParseCase{"20240131/101500.au", false, true, true, std::nullopt, kJan31, QTime(10, 15)},
-        ParseCase{"20240131", true, true, true, std::nullopt, kJan31},
-        ParseCase{"Line 1", true, true, false},  // Pellux has no line folders
-        ParseCase{"Line 1/20240131/101500.au", false, true, false}));
+        ParseCase { "Line 1/20240131/1015.au", false, false, true, "Line 1", kJan31, QTime(10, 15) },
+        ParseCase { "Line 1/20240131/99.au", false, false, false },
+        ParseCase { "Line 1/20240131", false, false, false }, // a file needs three parts
+        ParseCase { "Line 1/20240131/101500.au/x", true, false, false },
+        ParseCase { "a/Line 1/20240131/101500.au", false, false, false },
+        ParseCase { "20240131/101500.au", false, true, true, std::nullopt, kJan31, QTime(10, 15) },
+        ParseCase { "20240131", true, true, true, std::nullopt, kJan31 },
+        ParseCase { "Line 1", true, true, false }, // Pellux has no line folders
+        ParseCase { "Line 1/20240131/101500.au", false, true, false }));
 
 TEST(ParseLayoutTest, KeepsTheFileName)
 {
