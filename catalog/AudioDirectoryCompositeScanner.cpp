@@ -28,19 +28,43 @@ void AudioDirectoryCompositeScanner::setScanners(ScannerList scanners)
     disconnectScanners();
     m_scanners = std::move(scanners);
     for (const auto &scanner : m_scanners) {
-        if (scanner)
-            connect(scanner.get(), &AudioDirectoryScanner::processRecording, this,
-                &AudioDirectoryCompositeScanner::subProcessRecording);
+        if (!scanner)
+            continue;
+        configurePart(*scanner);
+        connect(scanner.get(), &AudioDirectoryScanner::processRecording, this,
+            &AudioDirectoryCompositeScanner::subProcessRecording);
     }
 }
 
 void AudioDirectoryCompositeScanner::setEmitPause(bool enabled)
 {
     AudioDirectoryScannerBase::setEmitPause(enabled);
+    m_partsEmitPause = enabled;
     for (const auto &scanner : m_scanners) {
-        if (auto *base = dynamic_cast<AudioDirectoryScannerBase *>(scanner.get()))
-            base->setEmitPause(enabled);
+        if (scanner)
+            configurePart(*scanner);
     }
+}
+
+void AudioDirectoryCompositeScanner::setLineNameModeSource(LineNameModeSource source)
+{
+    AudioDirectoryScannerBase::setLineNameModeSource(source);
+    m_partsLineNameModeSource = std::move(source);
+    for (const auto &scanner : m_scanners) {
+        if (scanner)
+            configurePart(*scanner);
+    }
+}
+
+void AudioDirectoryCompositeScanner::configurePart(AudioDirectoryScanner &scanner) const
+{
+    auto *part = dynamic_cast<AudioDirectoryScannerBase *>(&scanner);
+    if (!part)
+        return;
+    if (m_partsEmitPause)
+        part->setEmitPause(*m_partsEmitPause);
+    if (m_partsLineNameModeSource)
+        part->setLineNameModeSource(m_partsLineNameModeSource);
 }
 
 void AudioDirectoryCompositeScanner::subProcessRecording(const RecordingInfo &record)

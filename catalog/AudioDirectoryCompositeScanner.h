@@ -2,6 +2,7 @@
 
 #include "AudioDirectoryScannerBase.h"
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,9 @@ public:
 
     /// Replaces the parts; call while no scan runs. Owner's thread.
     void setScanners(ScannerList scanners);
+    /// Both also reach the parts given later by setScanners.
     void setEmitPause(bool enabled) override;
+    void setLineNameModeSource(LineNameModeSource source) override;
 
 public Q_SLOTS:
     void subProcessRecording(const RecordingInfo &record);
@@ -32,7 +35,10 @@ protected:
 private:
     void run(std::stop_token stop, ScannerList scanners, std::string path);
     void disconnectScanners();
+    void configurePart(AudioDirectoryScanner &scanner) const;
 
     ScannerList m_scanners;
+    std::optional<bool> m_partsEmitPause;
+    LineNameModeSource m_partsLineNameModeSource;
     std::jthread m_thread;
 };

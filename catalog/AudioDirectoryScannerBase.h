@@ -33,8 +33,9 @@ public:
     bool isScanning() const override;
 
     /// Where `start` reads the line-name rule of the scan (the program reads
-    /// its settings there); without a source the rule is IfNotSet.
-    void setLineNameModeSource(LineNameModeSource source);
+    /// its settings there); without a source the rule is IfNotSet. The
+    /// composite passes this on to its parts.
+    virtual void setLineNameModeSource(LineNameModeSource source);
     /// After every 20th record the emitting thread pauses for 10 ms, so that a
     /// fast source cannot flood a user interface's event queue. Tools without
     /// one may switch the pause off. The composite passes this on to its parts.

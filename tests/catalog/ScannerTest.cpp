@@ -162,12 +162,19 @@ TEST(ScannerBaseTest, PausesAfterEveryTwentiethRecordUnlessSwitchedOff)
     EXPECT_LT(timeScan(unpaused), 1000); // 200 pauses would take 2 s
 }
 
-TEST(CompositeScannerTest, PassesThePauseSwitchOn)
+TEST(CompositeScannerTest, PassesPauseAndLineNameRuleToItsParts)
 {
-    auto part = std::make_shared<ListScanner>("p", records("a", 4000));
-    AudioDirectoryCompositeScanner composite({ part });
+    auto early = std::make_shared<ListScanner>("early", records("a", 4000));
+    AudioDirectoryCompositeScanner composite({ early });
     composite.setEmitPause(false);
-    EXPECT_LT(timeScan(*part), 1000);
+    composite.setLineNameModeSource([] { return Never; });
+    auto late = std::make_shared<ListScanner>("late", records("a", 4000));
+    composite.setScanners({ early, late });
+
+    for (ListScanner *part : { early.get(), late.get() }) {
+        EXPECT_LT(timeScan(*part), 1000);
+        EXPECT_EQ(part->lineNameMode(), Never);
+    }
 }
 
 } // namespace
