@@ -104,7 +104,8 @@ TEST(InfoCommand, ReportsEveryFieldInOrder)
     const auto path = dir / "call.au";
     loggedCall().writeTo(path);
 
-    const auto r = cli({ "info", path.string() });
+    // A relative path is reported made absolute.
+    const auto r = cli({ "info", std::filesystem::relative(path).string() });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
 
@@ -126,7 +127,9 @@ TEST(InfoCommand, ReportsEveryFieldInOrder)
     ASSERT_EQ(objects.size(), 1u);
     const auto &o = objects[0];
     EXPECT_EQ(o.size(), qsizetype(std::size(keys)));
-    EXPECT_EQ(str(o, "path"), std::filesystem::absolute(path).string());
+    const std::filesystem::path reported = str(o, "path");
+    EXPECT_TRUE(reported.is_absolute()) << reported;
+    EXPECT_TRUE(std::filesystem::equivalent(reported, path)) << reported;
     EXPECT_EQ(str(o, "state"), "complete");
     EXPECT_FALSE(o.value("broken").toBool());
     EXPECT_EQ(o.value("dataOffset").toInteger(), 16384);
