@@ -176,8 +176,8 @@ bool DefaultRecordingsFilter::acceptPath(const std::string &relativePath, bool i
 
 bool DefaultRecordingsFilter::needsRecordContent() const
 {
-    const Config c = config();
-    return c.xavStructureOnly ? c.enableContentFiltering : true;
+    const auto s = state();
+    return s->config.xavStructureOnly ? s->config.enableContentFiltering : true;
 }
 
 bool DefaultRecordingsFilter::accept(const RecordingInfoPtr &record, const std::string &relativePath) const
