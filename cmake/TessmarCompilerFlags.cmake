@@ -1,6 +1,12 @@
-# Warnings everywhere; CI turns them into errors.
+# Warnings everywhere; CI turns them into errors. The choice is cached at the
+# first configure so a later re-run of CMake without CI set keeps it.
 add_compile_options(-Wall -Wextra -Wpedantic)
+set(_tessmar_werror_default OFF)
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")
+  set(_tessmar_werror_default ON)
+endif()
+option(TESSMAR_WERROR "Treat warnings as errors (on by default when CI is set)" ${_tessmar_werror_default})
+if(TESSMAR_WERROR)
   add_compile_options(-Werror)
 endif()
 
