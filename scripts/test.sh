@@ -15,7 +15,7 @@ ci=${CI:-}
 build=build-test
 config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON)
 if [[ -n "$ci" ]]; then
-  config+=(-DTESSMAR_ASAN=ON -DTESSMAR_UBSAN=ON)
+  config+=(-DTESSMAR_ASAN=ON -DTESSMAR_UBSAN=ON -DTESSMAR_WERROR=ON)
 fi
 
 cmake -S . -B "$build" "${config[@]}"
@@ -32,7 +32,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 --parallel "$jobs" |
 
 if [[ -n "$ci" && $status -eq 0 ]]; then
   tsan=build-tsan
-  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON -DTESSMAR_TSAN=ON
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON -DTESSMAR_TSAN=ON -DTESSMAR_WERROR=ON
   tsan_targets=$(cmake --build "$tsan" --target help | sed -n 's/^\([a-z_]*_tests\): .*/\1/p' | grep -E '^(libactor|dirmonitor|catalog)_tests$' || true)
   if [[ -n "$tsan_targets" ]]; then
     # shellcheck disable=SC2086
