@@ -5,6 +5,8 @@
 namespace cli {
 
 // Each subcommand lives in a file of its own (Cmd<Name>.cpp) and is listed here.
+int runScan(std::span<const std::string> args);
+int runDemo(std::span<const std::string> args);
 int runInfo(std::span<const std::string> args);
 int runEdit(std::span<const std::string> args);
 int runVerify(std::span<const std::string> args);
@@ -12,6 +14,20 @@ int runVerify(std::span<const std::string> args);
 std::span<const Command> commands()
 {
     static const Command kCommands[] = {
+        {"scan", "List the recordings of a recordings folder as JSON lines or CSV",
+         "[--mode xml|file] [--line-name never|if-not-set|always] [--date-from YYYY-MM-DD --date-to YYYY-MM-DD]\n"
+         "    [--time-from HH:MM[:SS] --time-to HH:MM[:SS]] [--each-day] [--content TEXT] [--regex]\n"
+         "    [--min-length SECONDS] [--direction in|out] [--depth N] [--lines A,B,...] [--no-layout]\n"
+         "    [--pellux] [--watch SECONDS] [--format json|csv] ROOT\n"
+         "  --mode xml reads the loggers' XML catalogs (default); --mode file reads every recording's header.\n"
+         "  --content, --min-length and --direction switch the content tests on. --watch (file mode) keeps\n"
+         "  watching the folder that long after the walk and reports recordings that appear.",
+         runScan},
+        {"demo", "Write a demo recordings folder with realistic recordings and XML catalogs",
+         "[--lines N] [--days N] [--calls N] [--seed S] DIR\n"
+         "  Writes N calls (default 100) over the lines (default 4) and the last days (default 5) into DIR,\n"
+         "  which must not exist yet or be empty.",
+         runDemo},
         {"info", "Show every header field of recordings as JSON lines", "FILE...\n"
          "  One object per file, in argument order. Reads only: the files are never written.",
          runInfo},

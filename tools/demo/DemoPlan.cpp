@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 7> kNotes{
     "Complaint about the last invoice; forwarded to accounts.",
     "Said \"urgent\" twice. Escalated to the supervisor.",
     "Wrong number.",
-    "Voicemail left.\r\nNo answer on the second try.",
+    "Voicemail left.\nNo answer on the second try.",
     "Quote requested: 12 units, express shipping.",
 };
 

@@ -1,0 +1,19 @@
+#include "DirectoryVisitor.h"
+
+#include "AudioDirectoryFileScanner.h"
+
+void DirectoryVisitor::visitFiles(std::shared_ptr<dirmonitor::pathList> files)
+{
+    if (files)
+        m_scanner->processFiles(*files, AudioDirectoryFileScanner::Source::Walk);
+}
+
+bool DirectoryVisitor::visitDirectory(const std::string &path)
+{
+    return m_scanner->processDirectory(path);
+}
+
+void DirectoryVisitor::visitEnd()
+{
+    m_scanner->finishScan();
+}

@@ -1,0 +1,234 @@
+#include "ArgParser.h"
+#include "AudioDirectoryFileScanner.h"
+#include "AudioDirectoryXMLScanner.h"
+#include "ColumnListRecordingAdapter.h"
+#include "Command.h"
+#include "CsvExport.h"
+#include "DefaultRecordingsFilter.h"
+#include "JsonLine.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string oneOf(const ArgParser &parser, const std::string &name, std::initializer_list<const char *> values,
+                  const char *fallback)
+{
+    const auto value = parser.value(name);
+    if (!value)
+        return fallback;
+    for (const char *allowed : values) {
+        if (*value == allowed)
+            return *value;
+    }
+    std::string list;
+    for (const char *allowed : values)
+        list += (list.empty() ? "" : ", ") + std::string(allowed);
+    throw UsageError("option --" + name + " must be one of " + list + ", not \"" + *value + "\"");
+}
+
+QDate dateOption(const ArgParser &parser, const std::string &name)
+{
+    const auto text = parser.value(name).value_or(std::string());
+    const QDate date = QDate::fromString(QString::fromStdString(text), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw UsageError("option --" + name + " needs a date YYYY-MM-DD, not \"" + text + "\"");
+    return date;
+}
+
+QTime timeOption(const ArgParser &parser, const std::string &name)
+{
+    const auto text = QString::fromStdString(parser.value(name).value_or(std::string()));
+    QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    if (!time.isValid())
+        throw UsageError("option --" + name + " needs a time HH:MM[:SS], not \"" + text.toStdString() + "\"");
+    return time;
+}
+
+/// Both options of a range or neither.
+bool rangeGiven(const ArgParser &parser, const std::string &from, const std::string &to)
+{
+    if (parser.has(from) != parser.has(to))
+        throw UsageError("options --" + from + " and --" + to + " go together");
+    return parser.has(from);
+}
+
+DefaultRecordingsFilter::Config filterConfig(const ArgParser &parser)
+{
+    DefaultRecordingsFilter::Config config;
+    // The program's defaults: folder depth 3 and the logger-layout option on.
+    config.searchDepth = static_cast<int>(parser.integer("depth", 0, 1000000).value_or(3));
+    config.xavStructureOnly = !parser.has("no-layout");
+    config.pelluxMode = parser.has("pellux");
+
+    if (rangeGiven(parser, "date-from", "date-to")) {
+        config.enableDateFiltering = true;
+        config.dateFrom = dateOption(parser, "date-from");
+        config.dateTo = dateOption(parser, "date-to");
+    }
+    if (rangeGiven(parser, "time-from", "time-to")) {
+        config.enableTimeFiltering = true;
+        config.timeFrom = timeOption(parser, "time-from");
+        config.timeTo = timeOption(parser, "time-to");
+    }
+    config.applyTimeToEachDay = parser.has("each-day");
+
+    // Direction and minimum length belong to the content tests, so asking
+    // for either switches those tests on, as a given search text does.
+    config.enableContentFiltering = parser.has("content") || parser.has("min-length") || parser.has("direction");
+    config.content = parser.value("content").value_or(std::string());
+    config.useRegex = parser.has("regex");
+    config.minLength = static_cast<int>(parser.integer("min-length", 0, 2147483647).value_or(0));
+    const std::string direction = oneOf(parser, "direction", {"in", "out"}, "");
+    if (!direction.empty())
+        config.direction = direction == "in" ? incoming : outgoing;
+
+    if (const auto lines = parser.value("lines")) {
+        config.enableLinesList = true;
+        std::size_t begin = 0;
+        while (begin <= lines->size()) {
+            const auto comma = std::min(lines->find(',', begin), lines->size());
+            if (comma > begin)
+                config.selectedLines.push_back(lines->substr(begin, comma - begin));
+            begin = comma + 1;
+        }
+    }
+    return config;
+}
+
+JsonLine recordJson(const RecordingInfo &r)
+{
+    JsonLine line;
+    line.add("path", r.path.toStdString())
+        .add("lineName", r.lineName.toStdString())
+        .add("lineNumber", static_cast<std::int64_t>(r.lineNumber));
+    if (r.start.isValid())
+        line.add("start", r.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+    else
+        line.addNull("start");
+    line.add("length", static_cast<std::int64_t>(r.length));
+    if (r.direction)
+        line.add("direction", *r.direction == incoming ? "in" : "out");
+    else
+        line.addNull("direction");
+    line.add("number", r.number.toStdString())
+        .add("cidName", r.cidName.toStdString())
+        .add("dtmf", r.dtmf.toStdString())
+        .add("cid", r.cid.toStdString())
+        .add("notes", r.notes.toStdString())
+        .add("inProgress", r.inProgress)
+        .add("timeZone", r.timeZone.toStdString())
+        .add("catalogPath", r.catalogPath.toStdString());
+    return line;
+}
+
+void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    // The scanners log every folder and file they visit; only warnings matter here.
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::cerr << message.toStdString() << '\n';
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+int runScan(std::span<const std::string> args)
+{
+    ArgParser parser;
+    parser.option("mode").option("line-name").option("format").option("watch");
+    parser.option("date-from").option("date-to").option("time-from").option("time-to").flag("each-day");
+    parser.option("content").flag("regex").option("min-length").option("direction");
+    parser.option("depth").option("lines").flag("no-layout").flag("pellux");
+    parser.parse(args);
+    if (parser.positional().size() != 1)
+        throw UsageError("expected one recordings folder");
+
+    const std::string mode = oneOf(parser, "mode", {"xml", "file"}, "xml");
+    const std::string format = oneOf(parser, "format", {"json", "csv"}, "json");
+    const std::string lineName = oneOf(parser, "line-name", {"never", "if-not-set", "always"}, "if-not-set");
+    const LineNameAdjustmentMode lineNameMode = lineName == "never"    ? LineNameAdjustmentMode::Never
+                                                : lineName == "always" ? LineNameAdjustmentMode::Always
+                                                                       : LineNameAdjustmentMode::IfNotSet;
+    const auto watchSeconds = parser.integer("watch", 0, 86400);
+    if (watchSeconds && mode != "file")
+        throw UsageError("option --watch needs --mode file");
+
+    const auto config = filterConfig(parser);
+    if (!DefaultRecordingsFilter::isValid(config))
+        throw UsageError(DefaultRecordingsFilter::validationMessage(config).trimmed().replace('\n', "; ").toStdString());
+
+    const std::string root = withoutTrailingSlashes(parser.positional().front());
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error))
+        throw OperationFailed("no recordings folder at " + root);
+
+    qInstallMessageHandler(dropDebugMessages);
+    auto filter = std::make_shared<DefaultRecordingsFilter>(nullptr, config);
+    std::unique_ptr<AudioDirectoryScannerBase> scanner;
+    if (mode == "file")
+        scanner = std::make_unique<AudioDirectoryFileScanner>(filter);
+    else
+        scanner = std::make_unique<AudioDirectoryXMLScanner>(filter);
+    scanner->setLineNameModeSource([lineNameMode] { return lineNameMode; });
+    scanner->setEmitPause(false);
+
+    std::mutex outputLock;
+    std::vector<RecordingInfoPtr> table;
+    std::map<QString, std::size_t> rows;
+    // Records arrive on the scanner's threads; printing them there keeps their order.
+    QObject::connect(scanner.get(), &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &record) {
+        std::lock_guard lock(outputLock);
+        if (format == "json") {
+            recordJson(record).writeTo(std::cout);
+            return;
+        }
+        // Like the program's table: one row per path, the newest state wins.
+        auto shared = std::make_shared<const RecordingInfo>(record);
+        const auto [row, added] = rows.try_emplace(record.path, table.size());
+        if (added)
+            table.push_back(std::move(shared));
+        else
+            table[row->second] = std::move(shared);
+    });
+
+    if (!scanner->start(root))
+        throw OperationFailed("can't scan " + root);
+    while (scanner->isScanning())
+        std::this_thread::sleep_for(20ms);
+    if (watchSeconds)
+        std::this_thread::sleep_for(std::chrono::seconds(*watchSeconds));
+    scanner->stop();
+
+    if (format == "csv") {
+        std::stable_sort(table.begin(), table.end(),
+                         [](const RecordingInfoPtr &a, const RecordingInfoPtr &b) { return a->start < b->start; });
+        std::cout.flush();
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) ||
+            !writeCsv(out, table, ColumnListRecordingAdapter(ColumnListRecordingAdapter::allColumns())))
+            throw OperationFailed("can't write the CSV lines");
+    }
+    return kExitSuccess;
+}
+
+} // namespace cli

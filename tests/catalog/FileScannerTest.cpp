@@ -1,0 +1,217 @@
+#include "AudioDirectoryFileScanner.h"
+#include "DefaultRecordingsFilter.h"
+#include "ScanRecorder.h"
+#include "TempDir.h"
+#include "XavFixture.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using scantest::ScanRecorder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeRecording(const fs::path &path, const std::string &channel, const std::string &time = "101500")
+{
+    fs::create_directories(path.parent_path());
+    testsupport::XavFixture().value("CHANNEL", channel).value("DATE", "20240110").value("TIME", time)
+        .audio(16000, 0xFF).writeTo(path);
+}
+
+/// A recording appears at once, complete, as when the logger moves it in.
+void moveRecordingIn(const fs::path &scratch, const fs::path &path, const std::string &channel)
+{
+    writeRecording(scratch, channel);
+    fs::rename(scratch, path);
+}
+
+QString q(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+/// The monitor sets up its watches on its own thread after the scan starts:
+/// moves recordings into `folder` until one is reported.
+void waitUntilWatched(const ScanRecorder &recorder, const fs::path &folder)
+{
+    const fs::path probe = folder / "235959ua.au";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        moveRecordingIn(folder.parent_path().parent_path().parent_path() / "probe.au", probe, "probe");
+        if (scantest::eventually([&] { return recorder.count(q(probe)) > 0; }, std::chrono::milliseconds(100)))
+            return;
+    }
+    FAIL() << "the folder is not watched";
+}
+
+/// Holds the walk before it lists one folder until the test lets it go.
+class GateFilter : public RecordingsFilter {
+public:
+    GateFilter(std::string folder, std::shared_future<void> open) : m_folder(std::move(folder)), m_open(std::move(open)) {}
+
+    bool acceptPath(const std::string &relativePath, bool isFolder) const override
+    {
+        if (isFolder && relativePath == m_folder)
+            m_open.wait_for(std::chrono::seconds(20));
+        return m_inner.acceptPath(relativePath, isFolder);
+    }
+    bool needsRecordContent() const override { return true; }
+    bool accept(const RecordingInfoPtr &record, const std::string &relativePath) const override
+    {
+        return m_inner.accept(record, relativePath);
+    }
+
+private:
+    std::string m_folder;
+    std::shared_future<void> m_open;
+    DefaultRecordingsFilter m_inner{nullptr};
+};
+
+/// Captures debug lines (the scanner logs deletions there) while it lives.
+class DebugLog {
+public:
+    DebugLog() { s_self = this, m_previous = qInstallMessageHandler(&DebugLog::handle); }
+    ~DebugLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    bool contains(const QString &text) const
+    {
+        std::lock_guard lock(m_lock);
+        return std::any_of(m_lines.begin(), m_lines.end(), [&](const QString &l) { return l.contains(text); });
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (s_self) {
+            std::lock_guard lock(s_self->m_lock);
+            s_self->m_lines.push_back(message);
+        }
+    }
+    static inline DebugLog *s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_lock;
+    std::vector<QString> m_lines;
+};
+
+class FileScannerTest : public ::testing::Test {
+protected:
+    testsupport::TempDir m_dir;
+    const fs::path m_root = m_dir.path() / "LOGGER AUDIO";
+    const fs::path m_day1 = m_root / "Line 1" / "20240110";
+    const fs::path m_day2 = m_root / "Line 2" / "20240110";
+};
+
+} // namespace
+
+TEST_F(FileScannerTest, WalkReportsEveryRecordingFileAndReadsImpostorsWithDefaults)
+{
+    writeRecording(m_day1 / "101500ua.au", "Front desk");
+    writeRecording(m_day1 / "111500da.au", "");
+    writeRecording(m_day2 / "121500ua.au", "Back office");
+    std::ofstream(m_day2 / "131500ua.au") << "just some text, named like a recording";
+    std::ofstream(m_day2 / "notes.txt") << "not a recording";
+
+    AudioDirectoryFileScanner scanner(std::make_shared<DefaultRecordingsFilter>(nullptr));
+    ScanRecorder recorder(scanner);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(scantest::scanToEnd(scanner, m_root.string()));
+
+    std::map<QString, RecordingInfo> byPath;
+    for (const auto &r : recorder.records())
+        byPath[r.path] = r;
+    ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_EQ(recorder.records().size(), 4u);
+    EXPECT_EQ(byPath.at(q(m_day1 / "101500ua.au")).lineName, "Front desk");
+    EXPECT_EQ(byPath.at(q(m_day1 / "101500ua.au")).start, QDateTime(QDate(2024, 1, 10), QTime(10, 15)));
+    EXPECT_EQ(byPath.at(q(m_day1 / "101500ua.au")).length, 2);
+    EXPECT_EQ(byPath.at(q(m_day1 / "111500da.au")).lineName, "Line 1") << "an empty channel takes the line folder";
+    const RecordingInfo &impostor = byPath.at(q(m_day2 / "131500ua.au"));
+    EXPECT_EQ(impostor.length, 0);
+    EXPECT_GE(impostor.start, before);
+    EXPECT_LE(impostor.start, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_FALSE(scanner.isScanning());
+}
+
+TEST_F(FileScannerTest, RecordingMovedInDuringTheWalkIsReportedOnceAndAgainWhenReplaced)
+{
+    writeRecording(m_day1 / "101500ua.au", "Line 1");
+    writeRecording(m_day2 / "111500ua.au", "Line 2");
+    std::promise<void> gate;
+    auto filter = std::make_shared<GateFilter>("Line 2", gate.get_future().share());
+    AudioDirectoryFileScanner scanner(filter);
+    ScanRecorder recorder(scanner);
+    ASSERT_TRUE(scanner.start(m_root.string()));
+    waitUntilWatched(recorder, m_day1);
+
+    // The walk waits before listing Line 2; the new file is there by the time it does.
+    const fs::path arrived = m_day2 / "121500ua.au";
+    moveRecordingIn(m_dir.path() / "incoming.au", arrived, "Line 2");
+    ASSERT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 1; }));
+    gate.set_value();
+    ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
+    EXPECT_EQ(recorder.count(q(arrived)), 1u);
+    EXPECT_EQ(recorder.count(q(m_day2 / "111500ua.au")), 1u);
+
+    // The monitor runs until stop: a second arrival under the same name is news.
+    moveRecordingIn(m_dir.path() / "again.au", arrived, "Line 2");
+    EXPECT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 2; }));
+    scanner.stop();
+    EXPECT_EQ(recorder.count(q(m_day1 / "101500ua.au")), 1u);
+}
+
+TEST_F(FileScannerTest, DeletedRecordingIsOnlyLogged)
+{
+    writeRecording(m_day1 / "101500ua.au", "Line 1");
+    writeRecording(m_day1 / "111500ua.au", "Line 1");
+    DebugLog log;
+    AudioDirectoryFileScanner scanner(std::make_shared<DefaultRecordingsFilter>(nullptr));
+    ScanRecorder recorder(scanner);
+    ASSERT_TRUE(scanner.start(m_root.string()));
+    ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
+    waitUntilWatched(recorder, m_day1);
+    fs::remove(m_day1 / "111500ua.au");
+    EXPECT_TRUE(scantest::eventually([&] { return log.contains("DELETED: " + q(m_day1 / "111500ua.au")); }));
+    scanner.stop();
+    EXPECT_EQ(recorder.count(q(m_day1 / "111500ua.au")), 1u);
+    EXPECT_EQ(recorder.records().size(), 3u) << "the two recordings and the probe";
+}
+
+TEST_F(FileScannerTest, StopJoinsWalkAndMonitorSoNothingArrivesAfterwards)
+{
+    for (int line = 1; line <= 4; ++line) {
+        for (int i = 0; i < 60; ++i)
+            writeRecording(m_root / ("Line " + std::to_string(line)) / "20240110" /
+                               (std::to_string(100000 + i) + "ua.au"),
+                           "Line");
+    }
+    auto scanner = std::make_unique<AudioDirectoryFileScanner>(std::make_shared<DefaultRecordingsFilter>(nullptr));
+    ScanRecorder recorder(*scanner);
+    ASSERT_TRUE(scanner->start(m_root.string()));
+    ASSERT_TRUE(scantest::eventually([&] { return !recorder.records().empty(); }));
+    scanner->stop();
+    const auto afterStop = recorder.records().size();
+    EXPECT_FALSE(scanner->isScanning());
+    scanner.reset();
+    writeRecording(m_root / "Line 1" / "20240110" / "235959ua.au", "Line");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(recorder.records().size(), afterStop);
+}
+
+TEST_F(FileScannerTest, MissingRootDoesNotStart)
+{
+    AudioDirectoryFileScanner scanner(nullptr);
+    EXPECT_FALSE(scanner.start((m_root / "nowhere").string()));
+    EXPECT_FALSE(scanner.isScanning());
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "AudioDirectoryScanner.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace scantest {
+
+/// Collects what a scanner emits, on whichever thread emits it.
+class ScanRecorder {
+public:
+    explicit ScanRecorder(AudioDirectoryScanner &scanner)
+    {
+        m_connection = QObject::connect(&scanner, &AudioDirectoryScanner::processRecording,
+                                        [this](const RecordingInfo &record) {
+                                            std::function<void(const RecordingInfo &)> hook;
+                                            {
+                                                std::lock_guard lock(m_lock);
+                                                m_records.push_back(record);
+                                                hook = m_hook;
+                                            }
+                                            if (hook)
+                                                hook(record);
+                                        });
+    }
+    ~ScanRecorder() { QObject::disconnect(m_connection); }
+
+    /// Runs on the emitting thread after each record is stored.
+    void onRecord(std::function<void(const RecordingInfo &)> hook)
+    {
+        std::lock_guard lock(m_lock);
+        m_hook = std::move(hook);
+    }
+
+    std::vector<RecordingInfo> records() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_records;
+    }
+
+    std::size_t count(const QString &path) const
+    {
+        std::lock_guard lock(m_lock);
+        return static_cast<std::size_t>(
+            std::count_if(m_records.begin(), m_records.end(), [&](const RecordingInfo &r) { return r.path == path; }));
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<RecordingInfo> m_records;
+    std::function<void(const RecordingInfo &)> m_hook;
+    QMetaObject::Connection m_connection;
+};
+
+/// Polls until `done` holds; false when the (generous) limit passes first.
+inline bool eventually(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+/// Starts a scan and waits until the source has delivered everything, then stops it.
+inline bool scanToEnd(AudioDirectoryScanner &scanner, const std::string &root)
+{
+    if (!scanner.start(root))
+        return false;
+    const bool finished = eventually([&] { return !scanner.isScanning(); });
+    scanner.stop();
+    return finished;
+}
+
+} // namespace scantest
