@@ -1,0 +1,221 @@
+#include "RunProcess.h"
+#include "TempDir.h"
+#include "XavFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using testsupport::runProcess;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<QJsonObject> jsonLines(const std::string &text)
+{
+    std::vector<QJsonObject> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+        EXPECT_TRUE(doc.isObject()) << line;
+        out.push_back(doc.object());
+    }
+    return out;
+}
+
+std::map<QString, QJsonObject> byPath(const std::vector<QJsonObject> &records)
+{
+    std::map<QString, QJsonObject> out;
+    for (const auto &r : records)
+        out[r.value("path").toString()] = r;
+    return out;
+}
+
+std::vector<QJsonObject> scan(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{TESSMAR_CLI, "scan"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto r = runProcess(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return jsonLines(r.out);
+}
+
+/// One demo folder for the whole suite: writing it is the slow part.
+class ScanDemoCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testsupport::TempDir;
+        const auto r = runProcess({TESSMAR_CLI, "demo", root(), "--calls", "60", "--lines", "3", "--days", "4",
+                                   "--seed", "11"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto summary = jsonLines(r.out);
+        ASSERT_EQ(summary.size(), 1u);
+        EXPECT_EQ(summary[0].value("recordings").toInt(), 60);
+        EXPECT_EQ(summary[0].value("inProgress").toInt(), 2);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static std::string root() { return (s_dir->path() / "LOGGER AUDIO").string(); }
+
+    static inline testsupport::TempDir *s_dir = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScanDemoCommands, BothModesFindTheSameRecordingsWithTheSameContents)
+{
+    const auto xml = byPath(scan({root()}));
+    const auto file = byPath(scan({"--mode", "file", root()}));
+    ASSERT_EQ(xml.size(), 60u);
+    ASSERT_EQ(file.size(), 60u);
+    int inProgress = 0;
+    for (const auto &[path, x] : xml) {
+        ASSERT_TRUE(file.contains(path)) << path.toStdString();
+        const QJsonObject &f = file.at(path);
+        for (const char *key : {"lineName", "start", "direction", "number", "cidName", "dtmf", "cid", "notes",
+                                "inProgress"})
+            EXPECT_EQ(x.value(key), f.value(key)) << key << " of " << path.toStdString();
+        // The catalog knows no length while the logger writes; the file has its bytes so far.
+        if (x.value("inProgress").toBool()) {
+            ++inProgress;
+            EXPECT_EQ(x.value("length").toInt(), -1);
+        } else {
+            EXPECT_EQ(x.value("length"), f.value("length"));
+        }
+        EXPECT_TRUE(x.value("catalogPath").toString().endsWith("/catalog.xml"));
+        EXPECT_EQ(f.value("catalogPath").toString(), "");
+        EXPECT_EQ(f.value("lineNumber").toInt(), -1);
+        EXPECT_EQ(x.value("lineNumber").toInt(), x.value("lineName").toString().mid(5).toInt());
+    }
+    EXPECT_EQ(inProgress, 2);
+}
+
+TEST_F(ScanDemoCommands, FilterOptionsNarrowTheList)
+{
+    const auto all = scan({root()});
+    const QString someDay = all.front().value("start").toString().left(10);
+    const std::string day = someDay.toStdString();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool(const QJsonObject &)> expected;
+    };
+    const Case cases[] = {
+        {{"--direction", "in"}, [](const QJsonObject &r) { return r.value("direction") == "in" && r.value("length").toInt() >= 0; }},
+        {{"--date-from", day, "--date-to", day}, [&](const QJsonObject &r) { return r.value("start").toString().startsWith(someDay); }},
+        {{"--lines", "line 2"}, [](const QJsonObject &r) { return r.value("lineName") == "Line 2"; }},
+        {{"--time-from", "12:00", "--time-to", "13:00:00", "--each-day"},
+         [](const QJsonObject &r) {
+             const QString t = r.value("start").toString().mid(11);
+             return t >= "12:00:00" && t <= "13:00:00";
+         }},
+        {{"--content", "^[0-9]{3}555", "--regex", "--mode", "file"},
+         [](const QJsonObject &r) { return QRegularExpression("^[0-9]{3}555").match(r.value("number").toString()).hasMatch() ||
+                                           QRegularExpression("^[0-9]{3}555").match(r.value("cid").toString()).hasMatch() ||
+                                           QRegularExpression("^[0-9]{3}555").match(r.value("dtmf").toString()).hasMatch(); }},
+        {{"--min-length", "9"}, [](const QJsonObject &r) { return r.value("length").toInt() >= 9; }},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(root());
+        const auto got = byPath(scan(args));
+        std::size_t expected = 0;
+        for (const auto &r : all) {
+            if (c.expected(r)) {
+                ++expected;
+                EXPECT_TRUE(got.contains(r.value("path").toString())) << c.args[0] << " " << r.value("path").toString().toStdString();
+            }
+        }
+        EXPECT_EQ(got.size(), expected) << c.args[0];
+        EXPECT_GT(expected, 0u) << c.args[0];
+    }
+}
+
+TEST_F(ScanDemoCommands, CsvFormatIsTheExportWithAllColumns)
+{
+    const auto r = runProcess({TESSMAR_CLI, "scan", "--format", "csv", root()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "\"Date\",\"Time\",\"Line\",\"Dir\",\"Duration\",\"Number\",\"DTMF\",\"CID\",\"CIDName\","
+                      "\"Notes\",\"Path\"");
+    int rows = 0;
+    for (std::string line; std::getline(in, line);)
+        ++rows;
+    EXPECT_EQ(rows, 60) << "notes with line breaks stay on one line";
+}
+
+TEST_F(ScanDemoCommands, DemoRefusesAFolderThatHoldsFiles)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir / "keep.txt") << "precious";
+    const auto r = runProcess({TESSMAR_CLI, "demo", dir.path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("not empty"), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ScanCommand, BadArgumentsExitTwoWithTheReason)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--date-from", "2024-02-01", "--date-to", "2024-01-01"}, "Invalid date range"},
+        {{"--time-from", "17:00", "--time-to", "08:00", "--each-day"}, "Invalid time interval"},
+        {{"--lines", ","}, "No lines selected"},
+        {{"--date-from", "2024-02-01"}, "go together"},
+        {{"--mode", "sql"}, "--mode"},
+        {{"--date-from", "yesterday", "--date-to", "2024-01-01"}, "YYYY-MM-DD"},
+        {{"--watch", "5"}, "--mode file"},
+        {{"--depth", "-1"}, "--depth"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> argv{TESSMAR_CLI, "scan"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back(dir.path().string());
+        const auto r = runProcess(argv);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    const auto missing = runProcess({TESSMAR_CLI, "scan", (dir.path() / "nowhere").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+}
+
+TEST(ScanCommand, WatchReportsRecordingsThatArriveAfterTheWalk)
+{
+    testsupport::TempDir dir;
+    const fs::path folder = dir.path() / "root" / "Line 1" / "20240110";
+    fs::create_directories(folder);
+    testsupport::XavFixture().value("CHANNEL", "Line 1").value("DATE", "20240110").value("TIME", "101500")
+        .audio(8000, 0xFF).writeTo(folder / "101500ua.au");
+    std::thread logger([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        testsupport::XavFixture().value("CHANNEL", "Line 1").value("DATE", "20240110").value("TIME", "111500")
+            .audio(8000, 0xFF).writeTo(dir.path() / "new.au");
+        fs::rename(dir.path() / "new.au", folder / "111500ua.au");
+    });
+    const auto records = scan({"--mode", "file", "--watch", "4", (dir.path() / "root").string()});
+    logger.join();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].value("path").toString().endsWith("101500ua.au"));
+    EXPECT_TRUE(records[1].value("path").toString().endsWith("111500ua.au"));
+    EXPECT_EQ(records[1].value("start").toString(), "2024-01-10 11:15:00");
+}
