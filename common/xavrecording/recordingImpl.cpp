@@ -53,8 +53,8 @@ void writeWord(std::iostream &io, au::headerBuffer &header, std::size_t offset, 
 using impl = baseRecording::impl;
 
 impl::impl(const std::filesystem::path &path)
-    : m_path(std::filesystem::absolute(path).string())
-    , m_fsPath(std::filesystem::absolute(path))
+    : m_fsPath(std::filesystem::absolute(path).lexically_normal())
+    , m_path(m_fsPath.string())
 {
 }
 

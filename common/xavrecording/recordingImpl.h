@@ -163,8 +163,8 @@ private:
     std::string audioDigest();
     void forgetIntegrity();
 
-    std::string m_path;
     std::filesystem::path m_fsPath;
+    std::string m_path;
     au::headerBuffer m_header {};
     headerState m_state = headerState::violated;
     loadState m_loadState = loadState::notLoaded;

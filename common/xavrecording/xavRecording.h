@@ -13,7 +13,8 @@
 /// Not thread-safe: one thread at a time per object.
 class xavRecording : public baseRecording {
 public:
-    /// `path` is made absolute against the current folder; no file is touched.
+    /// `path` is made absolute against the current folder, with "." and ".."
+    /// steps resolved by name (symbolic links are kept); no file is touched.
     explicit xavRecording(const std::string &path);
     ~xavRecording() override;
 

@@ -257,10 +257,15 @@ TEST(RecordingLoadValues, PathIsAbsoluteAndReadOnly)
 {
     TempDir dir;
     const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::current_path(dir / "sub");
     xavRecording rec("rel.au");
+    xavRecording up("../up.au");
+    xavRecording dotted(".//./a/../dot.au");
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(rec.file.path.get(), (dir / "rel.au").string());
+    EXPECT_EQ(rec.file.path.get(), (dir / "sub" / "rel.au").string());
+    EXPECT_EQ(up.file.path.get(), (dir / "up.au").string());
+    EXPECT_EQ(dotted.file.path.get(), (dir / "sub" / "dot.au").string());
     try {
         rec.file.path.set("x");
         FAIL();
