@@ -120,7 +120,13 @@ private:
             r.callerId = cid;
         } else if (kind <= 95) {
             r.direction = outgoing;
-            r.dialledDigits = chance(30) ? "9" + phoneNumber() : (chance(50) ? "1" + phoneNumber() : digits(pick(3, 4)));
+            // An outside line, a long-distance call or an extension.
+            if (chance(30))
+                r.dialledDigits = std::string("9").append(phoneNumber());
+            else if (chance(50))
+                r.dialledDigits = std::string("1").append(phoneNumber());
+            else
+                r.dialledDigits = digits(pick(3, 4));
             r.number = r.dialledDigits;
             if (chance(65))
                 r.dtmf = r.dialledDigits;

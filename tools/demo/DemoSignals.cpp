@@ -115,8 +115,10 @@ std::vector<std::uint8_t> mdmfMessage(const CallerIdMessage &message)
     else if (!message.name.empty())
         addParameter(body, 0x07, std::string_view(message.name).substr(0, 15));
 
-    std::vector<std::uint8_t> out{0x80, static_cast<std::uint8_t>(body.size())};
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> out(body.size() + 2);
+    out[0] = 0x80;
+    out[1] = static_cast<std::uint8_t>(body.size());
+    std::copy(body.begin(), body.end(), out.begin() + 2);
     unsigned sum = 0;
     for (auto b : out)
         sum += b;
