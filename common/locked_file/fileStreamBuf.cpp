@@ -24,7 +24,6 @@ ssize_t readSome(int fd, char *data, std::size_t size, const lowlevel_file::id &
 fileStreamBuf::fileStreamBuf(int fd, const lowlevel_file::id &fileName)
     : m_fd(fd)
     , m_fileName(fileName)
-    , m_buffer(kBufferSize)
 {
 }
 
@@ -38,6 +37,13 @@ fileStreamBuf::~fileStreamBuf()
     }
 }
 
+char *fileStreamBuf::buffer()
+{
+    if (!m_buffer)
+        m_buffer.reset(new char[kBufferSize]);
+    return m_buffer.get();
+}
+
 void fileStreamBuf::flushPut()
 {
     const char *data = pbase();
@@ -49,10 +55,13 @@ void fileStreamBuf::flushPut()
                 continue;
             const int err = errno;
             setp(nullptr, nullptr);
+            m_offset = -1;
             throw lowlevel_file::file_error(err, "File write failed", m_fileName, "write");
         }
         data += n;
         left -= static_cast<std::size_t>(n);
+        if (m_offset >= 0)
+            m_offset += n;
     }
     setp(nullptr, nullptr);
 }
@@ -60,9 +69,26 @@ void fileStreamBuf::flushPut()
 void fileStreamBuf::dropGet()
 {
     const off_t unread = egptr() - gptr();
+    const off_t end = m_getEnd;
     setg(nullptr, nullptr, nullptr);
-    if (unread > 0 && ::lseek(m_fd, -unread, SEEK_CUR) < 0)
+    m_getEnd = -1;
+    if (unread == 0) {
+        m_offset = end;
+        return;
+    }
+    m_offset = ::lseek(m_fd, -unread, SEEK_CUR);
+    if (m_offset < 0)
         throw lowlevel_file::file_error(errno, "File seek failed", m_fileName, "lseek");
+}
+
+char *fileStreamBuf::inGetArea(off_t target) const
+{
+    if (!eback() || m_getEnd < 0)
+        return nullptr;
+    const off_t start = m_getEnd - (egptr() - eback());
+    if (target < start || target > m_getEnd)
+        return nullptr;
+    return eback() + (target - start);
 }
 
 fileStreamBuf::int_type fileStreamBuf::underflow()
@@ -71,12 +97,17 @@ fileStreamBuf::int_type fileStreamBuf::underflow()
         return traits_type::to_int_type(*gptr());
     if (pbase())
         flushPut();
-    const ssize_t n = readSome(m_fd, m_buffer.data(), m_buffer.size(), m_fileName);
+    char *data = buffer();
+    const ssize_t n = readSome(m_fd, data, kBufferSize, m_fileName);
+    if (m_offset >= 0)
+        m_offset += n;
     if (n == 0) {
         setg(nullptr, nullptr, nullptr);
+        m_getEnd = -1;
         return traits_type::eof();
     }
-    setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + n);
+    setg(data, data, data + n);
+    m_getEnd = m_offset;
     return traits_type::to_int_type(*gptr());
 }
 
@@ -86,7 +117,8 @@ fileStreamBuf::int_type fileStreamBuf::overflow(int_type c)
         dropGet();
     if (pbase())
         flushPut();
-    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    char *data = buffer();
+    setp(data, data + kBufferSize);
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
@@ -106,6 +138,14 @@ int fileStreamBuf::sync()
 fileStreamBuf::pos_type fileStreamBuf::seekoff(
     off_type off, std::ios_base::seekdir dir, std::ios_base::openmode)
 {
+    if (dir != std::ios_base::end && eback() && m_getEnd >= 0) {
+        const off_t current = m_getEnd - (egptr() - gptr());
+        const off_t target = dir == std::ios_base::beg ? off_t(off) : current + off_t(off);
+        if (char *at = inGetArea(target)) {
+            setg(eback(), at, egptr());
+            return pos_type(off_type(target));
+        }
+    }
     if (dir == std::ios_base::cur && off == 0) {
         // Telling the position keeps the buffers.
         const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
@@ -117,10 +157,12 @@ fileStreamBuf::pos_type fileStreamBuf::seekoff(
     const int whence = dir == std::ios_base::beg ? SEEK_SET : dir == std::ios_base::cur ? SEEK_CUR : SEEK_END;
     const off_t position = ::lseek(m_fd, static_cast<off_t>(off), whence);
     if (position < 0) {
+        m_offset = -1;
         if (errno == EINVAL)
             return pos_type(off_type(-1)); // a position before the start: an ordinary stream failure
         throw lowlevel_file::file_error(errno, "File seek failed", m_fileName, "lseek");
     }
+    m_offset = position;
     return pos_type(off_type(position));
 }
 
@@ -138,11 +180,18 @@ std::streamsize fileStreamBuf::xsgetn(char_type *s, std::streamsize count)
         gbump(static_cast<int>(buffered));
         done = buffered;
     }
-    // Large reads go straight into the caller's memory.
-    while (count - done >= static_cast<std::streamsize>(m_buffer.size())) {
+    // Large reads go straight into the caller's memory; the emptied read-ahead
+    // no longer ends where the descriptor stands.
+    while (count - done >= static_cast<std::streamsize>(kBufferSize)) {
         if (pbase())
             flushPut();
+        if (eback()) {
+            setg(nullptr, nullptr, nullptr);
+            m_getEnd = -1;
+        }
         const ssize_t n = readSome(m_fd, s + done, static_cast<std::size_t>(count - done), m_fileName);
+        if (m_offset >= 0)
+            m_offset += n;
         if (n == 0)
             return done;
         done += n;

@@ -2,21 +2,24 @@
 
 #include "file_error.h"
 
+#include <memory>
 #include <streambuf>
-#include <vector>
+#include <sys/types.h>
 
 namespace lockedFile {
 
 /// A buffered stream buffer over a descriptor it does not own. Its position is
 /// the descriptor's file offset: seeking, flushing and destruction hand the
 /// offset back so that the descriptor stands where the stream logically is.
-/// Read, write and seek failures throw lowlevel_file::file_error, which the
-/// owning stream reports as a bad-kind failure.
+/// A seek that lands inside what was read keeps the buffer. Read, write and
+/// seek failures throw lowlevel_file::file_error, which the owning stream
+/// reports as a bad-kind failure.
 class fileStreamBuf : public std::streambuf {
 public:
     static constexpr std::size_t kBufferSize = 16384;
 
-    /// `fileName` names the file in errors.
+    /// `fileName` names the file in errors; it must outlive the buffer. The
+    /// memory is taken on first use.
     fileStreamBuf(int fd, const lowlevel_file::id &fileName);
     ~fileStreamBuf() override;
 
@@ -32,12 +35,20 @@ protected:
     std::streamsize xsgetn(char_type *s, std::streamsize count) override;
 
 private:
+    char *buffer();
     void flushPut();
     void dropGet();
+    /// Where a seek to `target` lands inside the get area, or nullptr.
+    char *inGetArea(off_t target) const;
 
     int m_fd;
-    lowlevel_file::id m_fileName;
-    std::vector<char> m_buffer;
+    const lowlevel_file::id &m_fileName;
+    std::unique_ptr<char[]> m_buffer;
+    // The descriptor's offset as this buffer last moved it, -1 when unknown;
+    // it is trusted only to place a fresh read-ahead in the file.
+    off_t m_offset = -1;
+    // File offset of egptr() while a read-ahead of known place is held.
+    off_t m_getEnd = -1;
 };
 
 } // namespace lockedFile

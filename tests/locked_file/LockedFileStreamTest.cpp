@@ -144,6 +144,45 @@ TEST_F(LockedFile, UpdaterMixesReadsWritesAndSeeksLikeAPlainFile)
     EXPECT_EQ(readFile(m_path), model);
 }
 
+// The file is changed behind the stream's back to show which reads come from
+// the read-ahead: a seek inside it must not fetch the bytes again.
+TEST_F(LockedFile, SeekInsideTheReadAheadKeepsIt)
+{
+    handle_lock handle(m_path, true, false, false, true);
+    fileUpdater updater(handle);
+    std::iostream &io = updater.stream();
+    std::string got(4, '\0');
+    io.seekg(100);
+    io.read(got.data(), 4);
+    ASSERT_EQ(got, m_content.substr(100, 4));
+
+    const std::string changed(300, '#');
+    ASSERT_EQ(::pwrite(handle.handle(), changed.data(), changed.size(), 0), 300);
+    io.seekg(150);
+    io.read(got.data(), 4);
+    EXPECT_EQ(got, m_content.substr(150, 4));
+    io.seekg(-8, std::ios_base::cur);
+    EXPECT_EQ(io.tellg(), 146);
+    io.read(got.data(), 4);
+    EXPECT_EQ(got, m_content.substr(146, 4));
+
+    // A write after such a seek lands where the stream stands.
+    io.seekp(160);
+    io.write("WXYZ", 4);
+    io.flush();
+    EXPECT_EQ(offsetOf(handle), 164);
+    EXPECT_EQ(readFile(m_path).substr(158, 8), "##WXYZ##");
+
+    // Outside the read-ahead the file is read again.
+    const auto far = static_cast<std::streamoff>(lockedFile::fileStreamBuf::kBufferSize + 100);
+    io.seekg(far);
+    io.read(got.data(), 4);
+    EXPECT_EQ(got, m_content.substr(static_cast<std::size_t>(far), 4));
+    io.seekg(0);
+    io.read(got.data(), 4);
+    EXPECT_EQ(got, "####");
+}
+
 TEST_F(LockedFile, UpdaterTruncatesAtTheStreamPosition)
 {
     handle_lock handle(m_path, true, false, false, false);
