@@ -1,9 +1,11 @@
 #include "openedFile.h"
 
+#include <cerrno>
 #include <stdexcept>
+#include <unistd.h>
 
-openedFile::openedFile(const lowlevel_file::id &path, bool mayCreate)
-    : m_handle(path, true, mayCreate, false, false)
+openedFile::openedFile(const lowlevel_file::id &path, bool forWriting)
+    : m_handle(path, true, forWriting, false, false)
 {
 }
 
@@ -14,6 +16,34 @@ std::istream &openedFile::readStream()
     if (!m_reader)
         m_reader = std::make_unique<fileReader>(m_handle);
     return m_reader->stream();
+}
+
+void openedFile::lockShared()
+{
+    if (!m_updater && !m_reader)
+        m_reader = std::make_unique<fileReader>(m_handle);
+}
+
+std::size_t openedFile::readAt(std::int64_t position, void *out, std::size_t length)
+{
+    if (m_updater)
+        m_updater->stream().flush();
+    else
+        lockShared();
+    char *data = static_cast<char *>(out);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(m_handle.handle(), data + done, length - done, off_t(position) + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw lowlevel_file::file_error(errno, "File read failed", m_handle.path(), "pread");
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return done;
 }
 
 fileUpdater &openedFile::updater()
@@ -34,10 +64,10 @@ void openedFile::release()
     m_handle.downgrade(false, false);
 }
 
-openedFile &fileSlot::open(bool mayCreate)
+openedFile &fileSlot::open(bool forWriting)
 {
     if (!m_file)
-        m_file = std::make_shared<openedFile>(m_path, mayCreate);
+        m_file = std::make_shared<openedFile>(m_path, forWriting);
     return *m_file;
 }
 

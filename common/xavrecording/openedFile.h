@@ -4,18 +4,29 @@
 #include "fileUpdater.h"
 #include "handle_lock.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-/// One open recording file: a handle opened without data access plus at most
-/// one reader (shared lock) or one updater (exclusive lock) on it.
+/// One open recording file: a handle plus at most one reader (shared lock) or
+/// one updater (exclusive lock) on it.
 class openedFile {
 public:
-    openedFile(const lowlevel_file::id &path, bool mayCreate);
+    /// Opens an existing file for reading, or for writing (created if it is
+    /// missing), without data access until a lock is taken.
+    openedFile(const lowlevel_file::id &path, bool forWriting);
 
     /// A stream to read from: the updater's if there is one, else a reader's.
     std::istream &readStream();
+    /// Takes a reader's shared lock unless the updater holds the exclusive one.
+    void lockShared();
+    /// Reads up to `length` bytes at `position` under the updater's lock (after
+    /// writing out what its stream holds) or a reader's; the streams' positions
+    /// do not move. Returns how many bytes the file had there. Throws
+    /// lowlevel_file::file_error ("File read failed", "pread").
+    std::size_t readAt(std::int64_t position, void *out, std::size_t length);
     /// The updater; a reader is dropped (releasing its shared lock) first.
     fileUpdater &updater();
     /// Drops reader and updater, releasing their locks, and lowers the handle
@@ -40,8 +51,9 @@ public:
     {
     }
 
-    /// The open file, opened now if the slot is empty.
-    openedFile &open(bool mayCreate);
+    /// The open file, opened now if the slot is empty: `forWriting` creates a
+    /// missing file.
+    openedFile &open(bool forWriting);
     /// The open file, or none.
     std::shared_ptr<openedFile> current() const { return m_file; }
     void close() { m_file.reset(); }

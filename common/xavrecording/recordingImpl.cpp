@@ -4,6 +4,7 @@
 #include "instanceCounter.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -47,6 +48,70 @@ void writeWord(std::iostream &io, au::headerBuffer &header, std::size_t offset, 
     au::putBE32(header.data() + offset, value);
     writeAt(io, std::int64_t(offset), header.data() + offset, 4);
 }
+
+// The first bytes of a recording, read once: enough for the header and the
+// usual extended area, more on demand. Positions past what was read go to the
+// file, unless the read already reached its end.
+class leadingBytes {
+public:
+    static constexpr std::size_t kFirstRead = 4096;
+
+    explicit leadingBytes(openedFile &file)
+        : m_file(file)
+    {
+    }
+
+    void load()
+    {
+        m_size = m_file.readAt(0, m_first.data(), m_first.size());
+        m_complete = m_size < m_first.size();
+    }
+
+    /// Makes sure the bytes up to `end` are in memory, as far as the file has them.
+    void extendTo(std::int64_t end)
+    {
+        if (m_complete || end <= std::int64_t(m_size))
+            return;
+        m_more.resize(std::size_t(end));
+        std::memcpy(m_more.data(), m_first.data(), m_size);
+        const std::size_t wanted = m_more.size() - m_size;
+        const std::size_t got = m_file.readAt(std::int64_t(m_size), m_more.data() + m_size, wanted);
+        m_size += got;
+        m_complete = got < wanted;
+    }
+
+    const char *data() const { return m_more.empty() ? m_first.data() : m_more.data(); }
+    std::size_t size() const { return m_size; }
+
+    /// Like the file's readAt, from memory where possible: returns how many
+    /// bytes the file had; the rest of `out` is zero.
+    std::size_t readAt(std::int64_t position, char *out, std::size_t length)
+    {
+        std::size_t got = 0;
+        if (position < 0) {
+            got = 0;
+        } else if (std::uint64_t(position) + length <= m_size) {
+            std::memcpy(out, data() + position, length);
+            got = length;
+        } else if (m_complete) {
+            if (std::uint64_t(position) < m_size) {
+                got = m_size - std::size_t(position);
+                std::memcpy(out, data() + position, got);
+            }
+        } else {
+            got = m_file.readAt(position, out, length);
+        }
+        std::memset(out + got, 0, length - got);
+        return got;
+    }
+
+private:
+    openedFile &m_file;
+    std::array<char, kFirstRead> m_first;
+    std::vector<char> m_more;
+    std::size_t m_size = 0;
+    bool m_complete = false;
+};
 
 } // namespace
 
@@ -204,7 +269,7 @@ void impl::load()
     try {
         holder = acquire();
         file = &holder->open(false);
-        file->readStream();
+        file->lockShared();
     } catch (const std::runtime_error &) {
         m_state = headerState::newFile;
         file = nullptr;
@@ -212,16 +277,17 @@ void impl::load()
 
     if (file) {
         try {
+            // The header and, mostly, the whole extended area in one read under
+            // the lock; the entries are decoded from memory.
+            leadingBytes lead(*file);
+            lead.load();
             try {
                 length = fileLength(holder->current());
             } catch (const std::runtime_error &) {
                 length = kUnknownLength;
             }
-            std::istream &in = file->readStream();
-            std::uint8_t magic[4] = {};
-            readAt(in, 0, magic, sizeof magic);
-            if (au::hasMagic(magic)) {
-                readAt(in, 0, m_header.data(), m_header.size());
+            if (lead.size() >= 4 && au::hasMagic(reinterpret_cast<const std::uint8_t *>(lead.data()))) {
+                std::memcpy(m_header.data(), lead.data(), std::min(lead.size(), m_header.size()));
                 words = au::decodeWords(m_header, length);
                 wordsDecoded = true;
                 m_state = headerState::plain;
@@ -229,9 +295,12 @@ void impl::load()
                     try {
                         checkLabels(m_header);
                         decodeSlots(f);
+                        const std::int64_t areaEnd
+                            = std::min(au::xavex::kAreaStart + std::int64_t(f.extendedHeadersSize), words.dataOffset);
+                        lead.extendTo(areaEnd);
                         const auto entries = au::xavex::readEntries(
-                            [&in](std::int64_t position, char *out, std::size_t n) {
-                                return readAt(in, position, out, n);
+                            [reader = &lead](std::int64_t position, char *out, std::size_t n) {
+                                return reader->readAt(position, out, n);
                             },
                             f.extendedHeadersSize, words.dataOffset);
                         for (const auto &[key, value] : entries.entries)

@@ -2,10 +2,12 @@
 
 #include "TempDir.h"
 #include "XavFixture.h"
+#include "auExtended.h"
 #include "blackbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using testsupport::TempDir;
@@ -271,6 +273,70 @@ TEST(RecordingLoadValues, PathIsAbsoluteAndReadOnly)
         FAIL();
     } catch (const std::logic_error &e) {
         EXPECT_STREQ(e.what(), "Attempt to set pathname (should be prohibited by the type system)");
+    }
+}
+
+// The recording reads its leading bytes in one go and decodes the entries from
+// memory; whatever the area's size or the file's length, the entries must be
+// those the reader finds going through the file itself.
+TEST(RecordingLoadValues, ExtendedEntriesMatchAReadOfTheWholeFile)
+{
+    struct entriesCase {
+        const char *name;
+        std::function<void(XavFixture &)> build;
+    };
+    const auto manyEntries = [](XavFixture &f) {
+        f.addEntry(std::string(au::xavex::notes::key), std::string(5000, 'n') + '\0')
+            .addEntry(std::string(au::xavex::cidName::key), "NAME\0"s)
+            .addEntry("OTHER", std::string(1500, 'o'))
+            .addEntry(std::string(au::xavex::incomingDTMF::key), "123\0"s);
+    };
+    const entriesCase cases[] = {
+        { "BeyondTheFirstRead", manyEntries },
+        { "FileEndsInsideTheArea", [&](XavFixture &f) { manyEntries(f); f.fileLength(7000); } },
+        { "FileShorterThanTheFirstRead",
+            [](XavFixture &f) { f.addEntry("A", std::string(900, 'a')).addEntry("B", "bbb").fileLength(2500); } },
+        { "AreaCutByTheDataOffset",
+            [](XavFixture &f) {
+                f.addEntry("A", std::string(5000, 'a')).addEntry("B", "b").extendedSize(9000).dataOffset(6150);
+                f.audio(3000, 0x5A);
+            } },
+        { "RunawayLengthWord",
+            [](XavFixture &f) {
+                XavFixture::entry e;
+                e.key = "HUGE";
+                e.value = "v";
+                e.lengthWord = 0xFFFFFF00u;
+                e.valueLength = 0xFFFFFFF0u;
+                f.addEntry(e).extendedSize(1024).fileLength(20000);
+            } },
+    };
+    for (const entriesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        XavFixture f;
+        c.build(f);
+        f.writeTo(dir / "r.au");
+        const std::vector<std::uint8_t> file = f.bytes();
+
+        xavRecording rec((dir / "r.au").string());
+        const std::int64_t dataOffset = rec.internals.dataOffset();
+        const auto expected = au::xavex::readEntries(
+            [&file](std::int64_t position, char *out, std::size_t n) {
+                std::size_t got = 0;
+                if (position >= 0 && std::size_t(position) < file.size())
+                    got = std::min(n, file.size() - std::size_t(position));
+                std::memcpy(out, file.data() + (got ? position : 0), got);
+                std::memset(out + got, 0, n - got);
+                return got;
+            },
+            rec.internals.extendedHeadersSize(), dataOffset);
+        std::vector<std::pair<std::string, std::string>> loaded;
+        for (const std::string &key : rec.internals.extendedEntries.keys())
+            loaded.emplace_back(key, rec.internals.extendedEntries.get(key));
+        EXPECT_FALSE(loaded.empty());
+        EXPECT_EQ(loaded, expected.entries);
+        EXPECT_EQ(rec.internals.state(), expected.ok ? state::complete : state::violated);
     }
 }
 
