@@ -92,7 +92,8 @@ private:
 };
 
 // Directories are refused as files. Data descriptors were opened with
-// O_NONBLOCK so that a FIFO cannot hang the open; reads and writes block.
+// O_NONBLOCK so that a FIFO cannot hang the open; reads and writes block. On a
+// regular file the flag changes nothing, so it is left as it is.
 int finishOpen(int fd, bool io, const id &path, const char *call)
 {
     struct stat st { };
@@ -105,7 +106,7 @@ int finishOpen(int fd, bool io, const id &path, const char *call)
         ::close(fd);
         throwOpenFailed(EISDIR, path, call);
     }
-    if (io && ::fcntl(fd, F_SETFL, 0) != 0) {
+    if (io && !S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) != 0) {
         const int err = errno;
         ::close(fd);
         throwOpenFailed(err, path, call);

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 openedFile::openedFile(const lowlevel_file::id &path, bool forWriting)
-    : m_handle(path, true, forWriting, false, false)
+    : m_handle(path, true, forWriting, !forWriting, forWriting)
 {
 }
 

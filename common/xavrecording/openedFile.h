@@ -15,7 +15,9 @@
 class openedFile {
 public:
     /// Opens an existing file for reading, or for writing (created if it is
-    /// missing), without data access until a lock is taken.
+    /// missing): the handle gets the access its first lock needs at once, which
+    /// spares a re-open. Nobody else sees the difference: the file is locked
+    /// before it is read or written, and release() drops the access again.
     openedFile(const lowlevel_file::id &path, bool forWriting);
 
     /// A stream to read from: the updater's if there is one, else a reader's.
