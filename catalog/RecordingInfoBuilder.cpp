@@ -25,20 +25,17 @@ void RecordingInfoBuilder::setFileName(const QString &name)
 
 void RecordingInfoBuilder::setLineName(const QString &name)
 {
-    if (m_record)
-        m_record->lineName = name;
+    assign(&RecordingInfo::lineName, name);
 }
 
 void RecordingInfoBuilder::setStart(const QDateTime &start)
 {
-    if (m_record)
-        m_record->start = start;
+    assign(&RecordingInfo::start, start);
 }
 
 void RecordingInfoBuilder::setTimeZone(const QString &timeZone)
 {
-    if (m_record)
-        m_record->timeZone = timeZone;
+    assign(&RecordingInfo::timeZone, timeZone);
 }
 
 void RecordingInfoBuilder::setLength(qint64 seconds)
@@ -51,44 +48,37 @@ void RecordingInfoBuilder::setLength(qint64 seconds)
 
 void RecordingInfoBuilder::setDirection(std::optional<direction_t> direction)
 {
-    if (m_record)
-        m_record->direction = direction;
+    assign(&RecordingInfo::direction, direction);
 }
 
 void RecordingInfoBuilder::setNumber(const QString &number)
 {
-    if (m_record)
-        m_record->number = number;
+    assign(&RecordingInfo::number, number);
 }
 
 void RecordingInfoBuilder::setCidName(const QString &name)
 {
-    if (m_record)
-        m_record->cidName = name;
+    assign(&RecordingInfo::cidName, name);
 }
 
 void RecordingInfoBuilder::setDtmf(const QString &digits)
 {
-    if (m_record)
-        m_record->dtmf = digits;
+    assign(&RecordingInfo::dtmf, digits);
 }
 
 void RecordingInfoBuilder::setCid(const QString &cid)
 {
-    if (m_record)
-        m_record->cid = cid;
+    assign(&RecordingInfo::cid, cid);
 }
 
 void RecordingInfoBuilder::setNotes(const QString &notes)
 {
-    if (m_record)
-        m_record->notes = notes;
+    assign(&RecordingInfo::notes, notes);
 }
 
 void RecordingInfoBuilder::setLineNumber(int number)
 {
-    if (m_record)
-        m_record->lineNumber = number;
+    assign(&RecordingInfo::lineNumber, number);
 }
 
 void RecordingInfoBuilder::beginRecord()

@@ -36,6 +36,12 @@ public:
     bool endRecord() override;
 
 private:
+    template <class T> void assign(T RecordingInfo::*field, const T &value)
+    {
+        if (m_record)
+            (*m_record).*field = value;
+    }
+
     Consumer m_consumer;
     QString m_catalogPath;
     std::shared_ptr<RecordingInfo> m_record;
