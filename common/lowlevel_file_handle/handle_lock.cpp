@@ -41,16 +41,17 @@ void closeKeepingErrno(int fd)
 // The counterpart of the read-only attribute is the owner's write bit. When
 // an open for writing is refused, the bit is set once and the open retried;
 // the mode is put back afterwards, whether the open succeeded or not.
+// `statPath` must outlive the object.
 class ownerWriteBit {
 public:
-    explicit ownerWriteBit(std::string statPath)
-        : m_path(std::move(statPath))
+    explicit ownerWriteBit(const char *statPath)
+        : m_path(statPath)
     {
     }
     ~ownerWriteBit()
     {
         if (m_cleared)
-            ::chmod(m_path.c_str(), m_mode);
+            ::chmod(m_path, m_mode);
     }
     ownerWriteBit(const ownerWriteBit &) = delete;
     ownerWriteBit &operator=(const ownerWriteBit &) = delete;
@@ -63,9 +64,9 @@ public:
             return false;
         m_tried = true;
         struct stat st { };
-        if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR))
+        if (::stat(m_path, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR))
             return false;
-        if (::chmod(m_path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        if (::chmod(m_path, (st.st_mode & 07777) | S_IWUSR) != 0)
             return false;
         m_mode = st.st_mode & 07777;
         m_cleared = true;
@@ -81,11 +82,11 @@ public:
             return;
         m_cleared = false;
         if (::fchmod(fd, m_mode) != 0)
-            ::chmod(m_path.c_str(), m_mode);
+            ::chmod(m_path, m_mode);
     }
 
 private:
-    std::string m_path;
+    const char *m_path;
     mode_t m_mode = 0;
     bool m_tried = false;
     bool m_cleared = false;
@@ -154,7 +155,7 @@ int createHandle(const id &path, bool mayOpen, bool mayCreate, bool io, bool wri
     if (!mayOpen && !mayCreate)
         throw std::invalid_argument("handle_lock: neither may-open nor may-create is set");
     io = io || write;
-    ownerWriteBit attributes(path.string());
+    ownerWriteBit attributes(path.c_str());
     for (;;) {
         const int fd = openOnce(path, mayOpen, mayCreate, io, write);
         if (fd >= 0) {
@@ -180,7 +181,7 @@ int recreateHandle(int handle, const id &path, bool io, bool write)
         return fd;
     }
     const std::string link = procLink(handle);
-    ownerWriteBit attributes(link);
+    ownerWriteBit attributes(link.c_str());
     const int flags = accessFlags(io, write) | O_CLOEXEC | (io ? O_NONBLOCK : 0);
     for (;;) {
         const int fd = ::open(link.c_str(), flags);
@@ -200,8 +201,8 @@ int recreateHandle(int handle, const id &path, bool io, bool write)
 }
 
 handle_lock::handle_lock(
-    const id &path, bool mayOpen, bool mayCreate, bool read, bool write, const timeout_t &timeout)
-    : m_path(path)
+    id path, bool mayOpen, bool mayCreate, bool read, bool write, const timeout_t &timeout)
+    : m_path(std::move(path))
 {
     const trace::scope traced("handle_open");
     m_handle = createHandle(m_path, mayOpen, mayCreate, read, write, timeout);

@@ -18,7 +18,7 @@ public:
     /// one (fails when the file exists), both open or create; at least one must
     /// be set. `write` gives read-write access, `read` alone read access,
     /// neither no data access. Throws file_error ("File open failed", "open").
-    handle_lock(const id &path, bool mayOpen, bool mayCreate, bool read, bool write,
+    handle_lock(id path, bool mayOpen, bool mayCreate, bool read, bool write,
         const timeout_t &timeout = std::nullopt);
     ~handle_lock();
 

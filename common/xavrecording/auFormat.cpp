@@ -100,10 +100,15 @@ void putChecksum(headerBuffer &buf)
     putLE32(buf.data() + kChecksumOffset, checksum(buf));
 }
 
-std::string readPhysical(const std::uint8_t *p, std::size_t width)
+std::string_view physicalText(const std::uint8_t *p, std::size_t width)
 {
     const auto *end = static_cast<const std::uint8_t *>(std::memchr(p, 0, width));
-    return std::string(reinterpret_cast<const char *>(p), end ? std::size_t(end - p) : width);
+    return std::string_view(reinterpret_cast<const char *>(p), end ? std::size_t(end - p) : width);
+}
+
+std::string readPhysical(const std::uint8_t *p, std::size_t width)
+{
+    return std::string(physicalText(p, width));
 }
 
 void writePhysical(std::uint8_t *p, std::size_t width, std::string_view text)
@@ -273,12 +278,13 @@ const std::array<std::string_view, 6> &valueSet(tag t)
 
 bool labelAccepted(tag t, const std::uint8_t *label8)
 {
-    std::uint8_t expected[8];
     for (const std::string_view &form : slot(t).accepted) {
         if (form.data() == nullptr)
             continue;
-        writePhysical(expected, 8, form);
-        if (std::memcmp(expected, label8, 8) == 0)
+        // The form as written: its bytes (cut at 8), then zero bytes.
+        const std::size_t n = std::min<std::size_t>(form.size(), 8);
+        if (std::memcmp(form.data(), label8, n) == 0
+            && std::all_of(label8 + n, label8 + 8, [](std::uint8_t b) { return b == 0; }))
             return true;
     }
     return false;
@@ -611,7 +617,7 @@ void decodeSlot(const headerBuffer &buf, tag t, fields &f)
         f.extendedHeadersSize = getLE32(buf.data() + s.valueOffset);
         return;
     }
-    decodeText(t, readPhysical(buf.data() + s.valueOffset, s.width), f);
+    decodeText(t, physicalText(buf.data() + s.valueOffset, s.width), f);
 }
 
 std::string formatSlot(tag t, const fields &f)

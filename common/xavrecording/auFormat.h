@@ -96,6 +96,8 @@ void putChecksum(headerBuffer &buf);
 
 /// Text of a fixed-width field: bytes up to the first zero, at most `width`.
 std::string readPhysical(const std::uint8_t *p, std::size_t width);
+/// readPhysical() without the copy: a view into `p`.
+std::string_view physicalText(const std::uint8_t *p, std::size_t width);
 /// Stores the first min(length, width) bytes and fills the rest with zeros.
 void writePhysical(std::uint8_t *p, std::size_t width, std::string_view text);
 

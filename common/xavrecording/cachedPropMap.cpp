@@ -50,6 +50,7 @@ std::vector<std::string> cachedPropMap::keys() const
     if (!m_loaded)
         m_host.loadNow();
     std::vector<std::string> out;
+    out.reserve(m_entries.size());
     for (const entry &e : m_entries)
         out.push_back(e.key);
     return out;
@@ -71,9 +72,17 @@ void cachedPropMap::putLoaded(std::string key, std::string value)
         m_entries.push_back(entry { std::move(key), std::move(value), std::nullopt });
 }
 
+void cachedPropMap::putLoaded(std::vector<std::pair<std::string, std::string>> &&entries)
+{
+    m_entries.reserve(m_entries.size() + entries.size());
+    for (auto &[key, value] : entries)
+        putLoaded(std::move(key), std::move(value));
+}
+
 std::vector<std::pair<std::string, std::string>> cachedPropMap::stored() const
 {
     std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(m_entries.size());
     for (const entry &e : m_entries)
         out.emplace_back(e.key, e.value());
     return out;

@@ -35,6 +35,8 @@ public:
     /// change disappear.
     void beginLoad();
     void putLoaded(std::string key, std::string value);
+    /// putLoaded() for each key and value, in order; takes them over.
+    void putLoaded(std::vector<std::pair<std::string, std::string>> &&entries);
     void finishLoad() { m_loaded = true; }
 
     /// Key and stored value of each entry, in order.

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-openedFile::openedFile(const lowlevel_file::id &path, bool forWriting)
-    : m_handle(path, true, forWriting, !forWriting, forWriting)
+openedFile::openedFile(lowlevel_file::id path, bool forWriting)
+    : m_handle(std::move(path), true, forWriting, !forWriting, forWriting)
 {
 }
 
@@ -14,14 +14,14 @@ std::istream &openedFile::readStream()
     if (m_updater)
         return m_updater->stream();
     if (!m_reader)
-        m_reader = std::make_unique<fileReader>(m_handle);
+        m_reader.emplace(m_handle);
     return m_reader->stream();
 }
 
 void openedFile::lockShared()
 {
     if (!m_updater && !m_reader)
-        m_reader = std::make_unique<fileReader>(m_handle);
+        m_reader.emplace(m_handle);
 }
 
 std::size_t openedFile::readAt(std::int64_t position, void *out, std::size_t length)
@@ -33,7 +33,8 @@ std::size_t openedFile::readAt(std::int64_t position, void *out, std::size_t len
     char *data = static_cast<char *>(out);
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(m_handle.handle(), data + done, length - done, off_t(position) + off_t(done));
+        const ssize_t n
+            = ::pread(m_handle.handle(), data + done, length - done, off_t(position) + off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -50,7 +51,7 @@ fileUpdater &openedFile::updater()
 {
     if (!m_updater) {
         m_reader.reset();
-        m_updater = std::make_unique<fileUpdater>(m_handle);
+        m_updater.emplace(m_handle);
     }
     return *m_updater;
 }
@@ -67,7 +68,7 @@ void openedFile::release()
 openedFile &fileSlot::open(bool forWriting)
 {
     if (!m_file)
-        m_file = std::make_shared<openedFile>(m_path, forWriting);
+        m_file = std::make_shared<openedFile>(lowlevel_file::id(m_path), forWriting);
     return *m_file;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 /// One open recording file: a handle plus at most one reader (shared lock) or
@@ -18,7 +19,7 @@ public:
     /// missing): the handle gets the access its first lock needs at once, which
     /// spares a re-open. Nobody else sees the difference: the file is locked
     /// before it is read or written, and release() drops the access again.
-    openedFile(const lowlevel_file::id &path, bool forWriting);
+    openedFile(lowlevel_file::id path, bool forWriting);
 
     /// A stream to read from: the updater's if there is one, else a reader's.
     std::istream &readStream();
@@ -39,8 +40,8 @@ public:
 
 private:
     lowlevel_file::handle_lock m_handle;
-    std::unique_ptr<fileReader> m_reader;
-    std::unique_ptr<fileUpdater> m_updater;
+    std::optional<fileReader> m_reader;
+    std::optional<fileUpdater> m_updater;
 };
 
 /// The shared place where a recording keeps its open file. Every holder of
@@ -48,7 +49,7 @@ private:
 /// file) while holders remain, and the next user opens the file again.
 class fileSlot {
 public:
-    explicit fileSlot(lowlevel_file::id path)
+    explicit fileSlot(std::string path)
         : m_path(std::move(path))
     {
     }
@@ -61,7 +62,7 @@ public:
     void close() { m_file.reset(); }
 
 private:
-    lowlevel_file::id m_path;
+    std::string m_path;
     std::shared_ptr<openedFile> m_file;
 };
 

@@ -113,13 +113,33 @@ private:
     bool m_complete = false;
 };
 
+// True for an absolute path without empty, "." or ".." steps, which
+// lexically_normal() would only rebuild as it is, one component at a time.
+bool alreadyNormal(std::string_view path)
+{
+    if (path.empty() || path.front() != '/')
+        return false;
+    for (std::size_t slash = 0; slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        const std::string_view step = path.substr(slash + 1, path.find('/', slash + 1) - (slash + 1));
+        if (step == "." || step == ".." || (step.empty() && slash + 1 < path.size()))
+            return false;
+    }
+    return true;
+}
+
+std::string normalPath(const std::string &path)
+{
+    if (alreadyNormal(path))
+        return path;
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
 } // namespace
 
 using impl = baseRecording::impl;
 
-impl::impl(const std::filesystem::path &path)
-    : m_fsPath(std::filesystem::absolute(path).lexically_normal())
-    , m_path(m_fsPath.string())
+impl::impl(const std::string &path)
+    : m_path(normalPath(path))
 {
 }
 
@@ -212,7 +232,7 @@ std::shared_ptr<fileSlot> impl::acquire()
 {
     auto slot = m_slot.lock();
     if (!slot) {
-        slot = std::make_shared<fileSlot>(m_fsPath);
+        slot = std::make_shared<fileSlot>(m_path);
         m_slot = slot;
     }
     return slot;
@@ -226,7 +246,7 @@ std::int64_t impl::fileLength(const std::shared_ptr<openedFile> &file)
     if (::fstat(file->handle().handle(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return 0;
-        throw lowlevel_file::file_error(errno, "File size unavailable", m_fsPath, "fstat");
+        throw lowlevel_file::file_error(errno, "File size unavailable", file->handle().path(), "fstat");
     }
     m_fileLength = st.st_size;
     m_lengthFile = file;
@@ -295,16 +315,15 @@ void impl::load()
                     try {
                         checkLabels(m_header);
                         decodeSlots(f);
-                        const std::int64_t areaEnd
-                            = std::min(au::xavex::kAreaStart + std::int64_t(f.extendedHeadersSize), words.dataOffset);
+                        const std::int64_t areaEnd = std::min(
+                            au::xavex::kAreaStart + std::int64_t(f.extendedHeadersSize), words.dataOffset);
                         lead.extendTo(areaEnd);
-                        const auto entries = au::xavex::readEntries(
+                        auto entries = au::xavex::readEntries(
                             [reader = &lead](std::int64_t position, char *out, std::size_t n) {
                                 return reader->readAt(position, out, n);
                             },
                             f.extendedHeadersSize, words.dataOffset);
-                        for (const auto &[key, value] : entries.entries)
-                            extended.putLoaded(key, value);
+                        extended.putLoaded(std::move(entries.entries));
                         slotsDecoded = true;
                         m_state = !m_damaged && entries.ok ? headerState::complete : headerState::violated;
                     } catch (const au::impl::validationError &) {
@@ -577,15 +596,15 @@ void impl::flush()
 bool impl::exists() const
 {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(m_fsPath, ec));
+    return std::filesystem::exists(std::filesystem::symlink_status(m_path, ec));
 }
 
 void impl::remove()
 {
     if (auto slot = m_slot.lock())
         slot->close();
-    if (::unlink(m_fsPath.c_str()) != 0)
-        throw lowlevel_file::file_error(errno, "File removal failed", m_fsPath, "unlink");
+    if (::unlink(m_path.c_str()) != 0)
+        throw lowlevel_file::file_error(errno, "File removal failed", m_path, "unlink");
 }
 
 recordingHolder impl::openForUpdate()

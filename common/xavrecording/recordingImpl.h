@@ -79,7 +79,7 @@ public:
         impl &m_owner;
     };
 
-    explicit impl(const std::filesystem::path &path);
+    explicit impl(const std::string &path);
     ~impl();
 
     void loadNow() override;
@@ -163,7 +163,6 @@ private:
     std::string audioDigest();
     void forgetIntegrity();
 
-    std::filesystem::path m_fsPath;
     std::string m_path;
     au::headerBuffer m_header {};
     headerState m_state = headerState::violated;

@@ -268,6 +268,10 @@ TEST(RecordingLoadValues, PathIsAbsoluteAndReadOnly)
     EXPECT_EQ(rec.file.path.get(), (dir / "sub" / "rel.au").string());
     EXPECT_EQ(up.file.path.get(), (dir / "up.au").string());
     EXPECT_EQ(dotted.file.path.get(), (dir / "sub" / "dot.au").string());
+    for (const std::string &given :
+        { dir.path().string() + "/sub/../abs.au", dir.path().string() + "//./abs.au" })
+        EXPECT_EQ(xavRecording(given).file.path.get(), (dir / "abs.au").string()) << given;
+    EXPECT_EQ(xavRecording((dir / "abs.au").string()).file.path.get(), (dir / "abs.au").string());
     try {
         rec.file.path.set("x");
         FAIL();
@@ -293,12 +297,21 @@ TEST(RecordingLoadValues, ExtendedEntriesMatchAReadOfTheWholeFile)
     };
     const entriesCase cases[] = {
         { "BeyondTheFirstRead", manyEntries },
-        { "FileEndsInsideTheArea", [&](XavFixture &f) { manyEntries(f); f.fileLength(7000); } },
+        { "FileEndsInsideTheArea",
+            [&](XavFixture &f) {
+                manyEntries(f);
+                f.fileLength(7000);
+            } },
         { "FileShorterThanTheFirstRead",
-            [](XavFixture &f) { f.addEntry("A", std::string(900, 'a')).addEntry("B", "bbb").fileLength(2500); } },
+            [](XavFixture &f) {
+                f.addEntry("A", std::string(900, 'a')).addEntry("B", "bbb").fileLength(2500);
+            } },
         { "AreaCutByTheDataOffset",
             [](XavFixture &f) {
-                f.addEntry("A", std::string(5000, 'a')).addEntry("B", "b").extendedSize(9000).dataOffset(6150);
+                f.addEntry("A", std::string(5000, 'a'))
+                    .addEntry("B", "b")
+                    .extendedSize(9000)
+                    .dataOffset(6150);
                 f.audio(3000, 0x5A);
             } },
         { "RunawayLengthWord",
