@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -116,9 +117,15 @@ JsonLine recordJson(const RecordingInfo &r)
     line.add("path", r.path.toStdString())
         .add("lineName", r.lineName.toStdString())
         .add("lineNumber", static_cast<std::int64_t>(r.lineNumber));
-    if (r.start.isValid())
-        line.add("start", r.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
-    else
+    if (r.start.isValid()) {
+        // Formatted by hand: the toolkit's pattern formatting costs more than the rest of the line.
+        const QDate d = r.start.date();
+        const QTime t = r.start.time();
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                      t.minute(), t.second());
+        line.add("start", text);
+    } else
         line.addNull("start");
     line.add("length", static_cast<std::int64_t>(r.length));
     if (r.direction)

@@ -27,7 +27,8 @@
 // (b) writes XML catalogs describing N recordings (default 100000) and scans
 //     them with `tessmar-cli scan` (catalog mode); the baseline is
 //     `xmllint --stream --noout` over the same catalogs.
-// Prints each rate in recordings per second and the ratio to its baseline.
+// Prints each rate in recordings per second (items_per_second) and the ratio
+// of the best times to its baseline.
 // With --work-dir the trees are kept there and reused by later runs.
 
 extern char **environ;
@@ -115,12 +116,11 @@ void prepareCatalogTree()
     }
 }
 
-void record(benchmark::State &state, const std::string &name, double seconds, int items)
+void record(benchmark::State &state, const std::string &name, double seconds)
 {
     auto &best = gBestSeconds[name];
     best = best == 0.0 ? seconds : std::min(best, seconds);
     state.SetIterationTime(seconds);
-    state.counters["recordings_per_second"] = benchmark::Counter(items, benchmark::Counter::kIsRate);
 }
 
 template <typename Work>
@@ -129,7 +129,7 @@ void timed(benchmark::State &state, const std::string &name, int items, Work wor
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         work();
-        record(state, name, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), items);
+        record(state, name, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
     state.SetItemsProcessed(state.iterations() * items);
 }

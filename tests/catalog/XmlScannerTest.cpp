@@ -103,17 +103,21 @@ TEST_F(XmlScannerTest, StopBetweenRecordsEndsTheCatalogAtTheNextRecord)
     ScanRecorder recorder(scanner);
     std::thread stopper;
     std::atomic<bool> first{true};
+    std::atomic<bool> started{false};
     std::atomic<bool> launched{false};
     recorder.onRecord([&](const RecordingInfo &) {
         if (!first.exchange(false))
             return;
         // stop() joins the thread this runs on, so it is called from another
-        // thread; the parse goes on once the stop request is visible.
+        // thread once start() has returned; the parse goes on once the stop
+        // request is visible.
+        ASSERT_TRUE(scantest::eventually([&] { return started.load(); }));
         stopper = std::thread([&] { scanner.stop(); });
         launched = true;
         ASSERT_TRUE(scantest::eventually([&] { return scanner.isStopRequested(); }));
     });
     ASSERT_TRUE(scanner.start(m_root.string()));
+    started = true;
     ASSERT_TRUE(scantest::eventually([&] { return launched.load(); }));
     stopper.join();
     EXPECT_EQ(recorder.records().size(), 1u);
