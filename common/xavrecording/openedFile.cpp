@@ -26,8 +26,9 @@ void openedFile::lockShared()
 
 std::size_t openedFile::readAt(std::int64_t position, void *out, std::size_t length)
 {
+    // The buffer directly: a stream in a failed state would skip flush().
     if (m_updater)
-        m_updater->stream().flush();
+        m_updater->stream().rdbuf()->pubsync();
     else
         lockShared();
     char *data = static_cast<char *>(out);

@@ -230,6 +230,25 @@ TEST(RecordingFile, RemoveAndExists)
     EXPECT_THROW(rec.file.remove(), std::system_error);
 }
 
+// A load while a holder keeps the file reads past the holder's stream, so it
+// must see what that stream still buffers.
+TEST(RecordingFile, ReloadSeesWhatTheHoldersStreamHasNotWrittenOut)
+{
+    TempDir dir;
+    const auto path = dir / "r.au";
+    XavFixture().value("CHANNEL", "one").audio(audioPattern(100)).writeTo(path);
+    xavRecording rec(path.string());
+    EXPECT_EQ(rec.source.channel.get(), "one");
+    auto holder = rec.file.openForUpdate();
+    std::iostream &io = holder.stream();
+    io.seekp(static_cast<std::streamoff>(XavFixture::labelOffset("CHANNEL") + 8));
+    io.write("two", 4);
+    io.setstate(std::ios_base::failbit); // a stream in this state skips flush()
+    rec.reload();
+    EXPECT_EQ(rec.source.channel.get(), "two");
+    EXPECT_EQ(rec.internals.state(), baseRecording::headerState::complete);
+}
+
 TEST(RecordingFile, HolderKeepsTheExclusiveLockUntilAFlushReleasesIt)
 {
     TempDir dir;
