@@ -219,3 +219,37 @@ TEST(ScanCommand, WatchReportsRecordingsThatArriveAfterTheWalk)
     EXPECT_TRUE(records[1].value("path").toString().endsWith("111500ua.au"));
     EXPECT_EQ(records[1].value("start").toString(), "2024-01-10 11:15:00");
 }
+
+TEST(ScanCommand, LineNameRuleAndFolderOptions)
+{
+    testsupport::TempDir dir;
+    const fs::path root = dir.path() / "root";
+    fs::create_directories(root / "Line 7" / "20240110");
+    testsupport::XavFixture().value("CHANNEL", "Desk").value("DATE", "20240110").value("TIME", "101500")
+        .audio(8000, 0xFF).writeTo(root / "Line 7" / "20240110" / "101500ua.au");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lineNames;
+    };
+    const Case cases[] = {
+        {{}, {"Desk"}},
+        {{"--line-name", "never"}, {"Desk"}},
+        {{"--line-name", "always"}, {"Line 7"}},
+        {{"--no-layout", "--depth", "2"}, {"Desk"}},
+        {{"--no-layout", "--depth", "1"}, {}},
+        {{"--pellux"}, {}},
+        // The lines list tests the record's line name too, so it needs the folder's name here.
+        {{"--lines", "Desk"}, {}},
+        {{"--line-name", "always", "--lines", "LINE 7 "}, {"Line 7"}},
+        {{"--line-name", "always", "--lines", "Line 1"}, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args{"--mode", "file"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(root.string());
+        std::vector<std::string> names;
+        for (const auto &r : scan(args))
+            names.push_back(r.value("lineName").toString().toStdString());
+        EXPECT_EQ(names, c.lineNames) << (c.args.empty() ? "defaults" : c.args[0] + " " + c.args.back());
+    }
+}
