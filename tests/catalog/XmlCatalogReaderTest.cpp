@@ -178,3 +178,21 @@ TEST(XmlCatalogReader, ExternalEntitiesAreNeverExpanded)
     EXPECT_FALSE(result.records[0].number.contains("SECRET"));
     EXPECT_TRUE(result.records[0].notes.startsWith("from Acme"));
 }
+
+TEST(XmlCatalogReader, EntityExpansionBombEndsTheCatalogInsteadOfTheProgram)
+{
+    QByteArray doctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE xav_catalog [\n<!ENTITY e0 \"0123456789\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        QByteArray level = "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            level += "&e" + QByteArray::number(i - 1) + ";";
+        doctype += level + "\">\n";
+    }
+    doctype += "]>\n";
+    const auto result = readCatalog(doctype + "<xav_catalog>" + entry("<file_name>a.au</file_name>") +
+                                    entry("<file_name>b.au</file_name>", exEntry("NOTES", "&e9;")) +
+                                    "</xav_catalog>");
+    EXPECT_FALSE(result.complete);
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].path, "/rec/Line 1/20240110/a.au");
+}
