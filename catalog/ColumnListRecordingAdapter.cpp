@@ -2,6 +2,33 @@
 
 #include "CsvExport.h"
 
+#include <cstdio>
+
+namespace {
+
+// Formatted by hand: the toolkit's pattern formatting costs more than the rest of a row.
+QString dateText(const QDate &d)
+{
+    if (!d.isValid())
+        return {};
+    if (d.year() < 0 || d.year() > 9999)
+        return d.toString(QStringLiteral("MM/dd/yyyy"));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month(), d.day(), d.year());
+    return QString::fromLatin1(text);
+}
+
+QString timeText(const QTime &t)
+{
+    if (!t.isValid())
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
 const QStringList &ColumnListRecordingAdapter::allColumns()
 {
     static const QStringList kColumns {
@@ -36,8 +63,8 @@ QStringList ColumnListRecordingAdapter::row(const RecordingInfo &record) const
     if (record.direction)
         direction = *record.direction == incoming ? QStringLiteral("IN") : QStringLiteral("OUT");
     const QStringList texts {
-        record.start.date().toString(QStringLiteral("MM/dd/yyyy")),
-        record.start.time().toString(QStringLiteral("HH:mm:ss")),
+        dateText(record.start.date()),
+        timeText(record.start.time()),
         record.lineName,
         direction,
         durationText(record.length, false),

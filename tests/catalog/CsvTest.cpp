@@ -76,6 +76,17 @@ TEST(ColumnListRecordingAdapterTest, AllColumnsInTheirOrder)
     EXPECT_EQ(all.row(outgoingRecord).at(3), QString());
 }
 
+TEST(ColumnListRecordingAdapterTest, DatesAndTimesArePadded)
+{
+    const ColumnListRecordingAdapter dateTime({ QStringLiteral("Date"), QStringLiteral("Time") });
+    RecordingInfo r;
+    EXPECT_EQ(dateTime.row(r), (QStringList { QString(), QString() }));
+    r.start = QDateTime(QDate(987, 2, 3), QTime(4, 5, 6));
+    EXPECT_EQ(dateTime.row(r), (QStringList { "02/03/0987", "04:05:06" }));
+    r.start = QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59));
+    EXPECT_EQ(dateTime.row(r), (QStringList { "12/31/2024", "23:59:59" }));
+}
+
 TEST(ColumnListRecordingAdapterTest, ChosenColumnsKeepTheFixedOrder)
 {
     const ColumnListRecordingAdapter some({ QStringLiteral("Path"), QStringLiteral("Date") });
