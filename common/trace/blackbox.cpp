@@ -1,5 +1,7 @@
 #include "blackbox.h"
 
+#include <new>
+
 namespace trace {
 
 namespace {
@@ -33,6 +35,9 @@ const blackbox* blackbox::current() noexcept
 
 void blackbox::recordWords(std::uintptr_t tag, std::initializer_list<std::uintptr_t> words) noexcept
 {
+    // Without memory the record is counted but not kept; recording must not throw.
+    if (!m_ring)
+        m_ring.reset(new (std::nothrow) std::uintptr_t[kSize]());
     for (std::uintptr_t w : words)
         put(w);
     put(tag);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 namespace trace {
 
@@ -11,7 +11,9 @@ namespace trace {
 /// meant to be read from a memory dump or a debugger. Each record is its
 /// argument words followed by one tag word naming the record's shape. Texts
 /// are stored as pointers and must outlive the box (string literals, type
-/// names). Not thread-safe: the owning object's thread rules apply.
+/// names). The ring is taken on the first record, so an owner that never
+/// records pays only for a few words. Not thread-safe: the owning object's
+/// thread rules apply.
 class blackbox
 {
 public:
@@ -41,17 +43,22 @@ public:
     std::uint64_t writeCount() const noexcept { return m_written; }
     /// Write count at the end of the last complete record.
     std::uint64_t lastComplete() const noexcept { return m_lastComplete; }
-    /// The word at ring position `index % kSize`.
-    std::uintptr_t word(std::uint64_t index) const noexcept { return m_ring[index % kSize]; }
+    /// The word at ring position `index % kSize`; 0 where nothing was written.
+    std::uintptr_t word(std::uint64_t index) const noexcept { return m_ring ? m_ring[index % kSize] : 0; }
 
 private:
-    void put(std::uintptr_t w) noexcept { m_ring[m_written++ % kSize] = w; }
+    void put(std::uintptr_t w) noexcept
+    {
+        if (m_ring)
+            m_ring[m_written % kSize] = w;
+        ++m_written;
+    }
 
     const char* m_name;
     const blackbox* m_previous;
     std::uint64_t m_written = 0;
     std::uint64_t m_lastComplete = 0;
-    std::array<std::uintptr_t, kSize> m_ring{};
+    std::unique_ptr<std::uintptr_t[]> m_ring;
 };
 
 } // namespace trace

@@ -76,3 +76,18 @@ TEST(Blackbox, OutOfOrderDestructionKeepsTheNewestHead)
     first.reset();
     EXPECT_EQ(trace::blackbox::current(), &second);
 }
+
+TEST(Blackbox, UnwrittenWordsReadAsZeroBeforeAndAfterTheFirstRecord)
+{
+    trace::blackbox box;
+    EXPECT_EQ(box.word(0), 0u);
+    EXPECT_EQ(box.word(trace::blackbox::kSize - 1), 0u);
+
+    box.record("a", "b");
+    EXPECT_EQ(box.word(0), word("a"));
+    EXPECT_EQ(box.word(3), 0u);
+    EXPECT_EQ(box.word(trace::blackbox::kSize - 1), 0u);
+
+    const trace::blackbox copy(box);
+    EXPECT_EQ(copy.word(0), 0u);
+}
