@@ -1,4 +1,7 @@
+#include "CatalogMetaTypes.h"
 #include "Command.h"
+
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <exception>
@@ -43,6 +46,11 @@ void printException(const std::exception &e, int depth = 0)
 int main(int argc, char *argv[])
 {
     std::ios::sync_with_stdio(false);
+    // The libraries' debug lines are for the program's log; a scripting tool
+    // keeps stderr for its own messages.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // Scans hand records between threads through queued signals.
+    registerTessmarMetaTypes();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         printHelp(std::cerr);
