@@ -13,7 +13,8 @@ ci=${CI:-}
 [[ "$ci" == "false" ]] && ci=
 
 build=build-test
-config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON)
+# Benchmarks are compiled (not run) so they keep building.
+config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON -DTESSMAR_BUILD_BENCH=ON)
 if [[ -n "$ci" ]]; then
   config+=(-DTESSMAR_ASAN=ON -DTESSMAR_UBSAN=ON -DTESSMAR_WERROR=ON)
 fi
