@@ -62,6 +62,9 @@ bool AudioDirectoryFileScanner::processDirectory(const std::string &path)
 
 void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths, Source source)
 {
+    // Read once per batch: both are fixed while a scan runs.
+    const std::string rootPath = root();
+    const auto recordings = filter();
     for (const auto &path : paths) {
         if (isStopRequested())
             return;
@@ -73,12 +76,12 @@ void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths, 
             else if (m_reportedLive.contains(path))
                 continue;
         }
-        const std::string relative = extractXAVRelativePathByRoot(path, root()).value_or(std::string());
-        if (!filter()->acceptPath(relative, false))
+        const std::string relative = extractXAVRelativePathByRoot(path, rootPath).value_or(std::string());
+        if (!recordings->acceptPath(relative, false))
             continue;
         try {
             const RecordingInfoPtr record = makeRecordingInfo(path);
-            if (filter()->accept(record, relative))
+            if (recordings->accept(record, relative))
                 emitRecording(record);
         } catch (const std::exception &e) {
             qDebug().noquote().nospace() << "Can't open file: " << path.c_str() << " (" << e.what() << ")";

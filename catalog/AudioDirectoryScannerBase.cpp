@@ -82,8 +82,15 @@ void AudioDirectoryScannerBase::rescanFile(const std::string &path)
 
 QDateTime AudioDirectoryScannerBase::lastActivity() const
 {
-    std::lock_guard lock(m_lock);
-    return m_lastActivity;
+    std::chrono::steady_clock::time_point last;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_hasActivity)
+            return {};
+        last = m_lastActivity;
+    }
+    const auto ago = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last);
+    return QDateTime::currentDateTime().addMSecs(-ago.count());
 }
 
 bool AudioDirectoryScannerBase::isScanning() const
@@ -106,9 +113,12 @@ void AudioDirectoryScannerBase::setEmitPause(bool enabled)
 
 void AudioDirectoryScannerBase::touch()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    // A monotonic clock: the wall clock's time-zone lookup costs more than a
+    // record's filtering, and only the distance to now matters to callers.
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_lock);
     m_lastActivity = now;
+    m_hasActivity = true;
 }
 
 void AudioDirectoryScannerBase::emitRecording(const RecordingInfoPtr &record)

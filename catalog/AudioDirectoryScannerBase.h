@@ -4,6 +4,7 @@
 #include "LineNameAdjustmentMode.h"
 #include "RecordingsFilter.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -72,7 +73,8 @@ private:
     bool m_stopRequested = false;
     mutable std::mutex m_lock;
     std::string m_root;
-    QDateTime m_lastActivity;
+    std::chrono::steady_clock::time_point m_lastActivity;
+    bool m_hasActivity = false;
     LineNameModeSource m_lineNameModeSource;
     bool m_emitPause = true;
     const std::shared_ptr<auManager> m_manager;

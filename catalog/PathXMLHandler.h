@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
 #include <vector>
 
+class QByteArray;
 class QIODevice;
 
 /// Streaming XML reader that keeps the path of open elements: "" at the start
@@ -20,6 +22,7 @@ public:
     /// or the document is not well-formed; everything before that point has
     /// been handled.
     bool parse(QIODevice &device);
+    bool parse(const QByteArray &document);
 
     /// Joined element path, e.g. "/xav_catalog/file".
     const QString &currentPath() const { return m_path; }
@@ -36,10 +39,16 @@ protected:
     virtual bool characters(const QString &text);
 
 private:
+    struct ExpatState;
+
+    /// The same walk with the toolkit's reader, for encodings expat lacks.
+    bool parseWithToolkit(const QByteArray &document);
     bool flushText();
 
     QString m_path;
     std::vector<qsizetype> m_marks;
     QString m_text;
+    /// Text as expat delivers it, in pieces of UTF-8.
+    std::string m_rawText;
     QString m_error;
 };

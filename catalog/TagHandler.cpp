@@ -13,8 +13,10 @@ void TagHandler::setCallback(const std::shared_ptr<RecordingDataCallback> &callb
 
 bool TagHandler::startElement(const QString &path, QStringView name)
 {
+    // Copied into the handler's own buffer: sharing the reader's path text
+    // would make the reader copy it again at its next element.
     if (m_startPath.isEmpty())
-        m_startPath = path;
+        m_startPath.append(QStringView(path));
     if (!m_active) {
         for (const auto &child : m_children) {
             if (child->canHandle(path)) {
@@ -42,7 +44,7 @@ bool TagHandler::endElement(const QString &path, QStringView name)
     }
     if (m_done || path != m_startPath)
         return true;
-    m_startPath.clear();
+    m_startPath.truncate(0);
     m_done = true;
     return onFinish();
 }
@@ -62,7 +64,7 @@ bool TagHandler::isDone() const
 
 void TagHandler::begin()
 {
-    m_startPath.clear();
+    m_startPath.truncate(0);
     m_done = false;
     onReset();
 }

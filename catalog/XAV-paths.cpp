@@ -69,11 +69,25 @@ std::optional<QString> extractXAVRelativePathByRoot(const QString &path, const Q
 
 std::optional<std::string> extractXAVRelativePathByRoot(const std::string &path, const std::string &root)
 {
-    const auto relative
-        = extractXAVRelativePathByRoot(QString::fromStdString(path), QString::fromStdString(root));
-    if (!relative)
-        return std::nullopt;
-    return relative->toStdString();
+    // The same rule on the bytes: scanners call this for every file, and the
+    // round trip through the toolkit's text cost more than the rule itself.
+    const bool under = root.empty()
+        || (path.starts_with(root)
+            && (path.size() == root.size() || root.back() == kSeparator || path[root.size()] == kSeparator));
+    if (!under) {
+        // The text form writes the debug line.
+        const auto relative
+            = extractXAVRelativePathByRoot(QString::fromStdString(path), QString::fromStdString(root));
+        if (!relative)
+            return std::nullopt;
+        return relative->toStdString();
+    }
+    std::size_t begin = root.size();
+    while (begin < path.size() && path[begin] == kSeparator)
+        ++begin;
+    if (begin == path.size())
+        return std::string(".");
+    return path.substr(begin);
 }
 
 std::optional<QDate> parseDateFolderName(const std::string &name)

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -199,32 +200,71 @@ int runScan(std::span<const std::string> args)
     scanner->setLineNameModeSource([lineNameMode] { return lineNameMode; });
     scanner->setEmitPause(false);
 
-    std::mutex outputLock;
+    // Records arrive on the scanner's threads in their order; this thread
+    // formats and prints them meanwhile, so the scan does not wait for the output.
+    std::mutex queueLock;
+    std::condition_variable queued;
+    std::vector<RecordingInfoPtr> pending;
+    QObject::connect(scanner.get(), &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &record) {
+        auto shared = std::make_shared<const RecordingInfo>(record);
+        bool wasEmpty = false;
+        {
+            std::lock_guard lock(queueLock);
+            wasEmpty = pending.empty();
+            pending.push_back(std::move(shared));
+        }
+        if (wasEmpty)
+            queued.notify_one();
+    });
+
     std::vector<RecordingInfoPtr> table;
     std::map<QString, std::size_t> rows;
-    // Records arrive on the scanner's threads; printing them there keeps their order.
-    QObject::connect(scanner.get(), &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &record) {
-        std::lock_guard lock(outputLock);
-        if (format == "json") {
-            recordJson(record).writeTo(std::cout);
-            return;
+    std::vector<RecordingInfoPtr> batch;
+    // Prints or collects what has arrived; true when something had.
+    const auto drain = [&] {
+        {
+            std::lock_guard lock(queueLock);
+            batch.swap(pending);
         }
-        // Like the program's table: one row per path, the newest state wins.
-        auto shared = std::make_shared<const RecordingInfo>(record);
-        const auto [row, added] = rows.try_emplace(record.path, table.size());
-        if (added)
-            table.push_back(std::move(shared));
-        else
-            table[row->second] = std::move(shared);
-    });
+        if (batch.empty())
+            return false;
+        for (auto &record : batch) {
+            if (format == "json") {
+                recordJson(*record).writeTo(std::cout);
+                continue;
+            }
+            // Like the program's table: one row per path, the newest state wins.
+            const auto [row, added] = rows.try_emplace(record->path, table.size());
+            if (added)
+                table.push_back(std::move(record));
+            else
+                table[row->second] = std::move(record);
+        }
+        batch.clear();
+        // While watching, a record is shown when it arrives.
+        if (watchSeconds && format == "json")
+            std::cout.flush();
+        return true;
+    };
+    const auto waitAndDrain = [&](std::chrono::steady_clock::duration timeout) {
+        {
+            std::unique_lock lock(queueLock);
+            queued.wait_for(lock, timeout, [&] { return !pending.empty(); });
+        }
+        drain();
+    };
 
     if (!scanner->start(root))
         throw OperationFailed("can't scan " + root);
     while (scanner->isScanning())
-        std::this_thread::sleep_for(20ms);
-    if (watchSeconds)
-        std::this_thread::sleep_for(std::chrono::seconds(*watchSeconds));
+        waitAndDrain(20ms);
+    if (watchSeconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*watchSeconds);
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+            waitAndDrain(std::min<std::chrono::steady_clock::duration>(end - now, 100ms));
+    }
     scanner->stop();
+    drain();
 
     if (format == "csv") {
         std::stable_sort(table.begin(), table.end(),

@@ -6,6 +6,7 @@
 #include "TempDir.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,41 @@ TEST(XmlCatalogReader, EntityExpansionBombEndsTheCatalogInsteadOfTheProgram)
     EXPECT_FALSE(result.complete);
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.records[0].path, "/rec/Line 1/20240110/a.au");
+}
+
+TEST(XmlCatalogReader, TextIsReadWhateverItsForm)
+{
+    // Prefixed names count by their local name; text split by CDATA, character
+    // references and line breaks reaches its field in one piece; UTF-8 stays intact.
+    const auto result = readCatalog(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:xav_catalog xmlns:x=\"urn:catalog\">" +
+        entry("<x:file_name>a.au</x:file_name><channel_name>Caf\xC3\xA9 \xE2\x82\xAC</channel_name>"
+              "<number>21<![CDATA[25<>]]>&#x35;5</number>",
+              exEntry("NOTES", "one\r\ntwo\n  three")) +
+        "</x:xav_catalog>");
+    ASSERT_TRUE(result.complete);
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].path, "/rec/Line 1/20240110/a.au");
+    EXPECT_EQ(result.records[0].lineName, QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"));
+    EXPECT_EQ(result.records[0].number, "2125<>55");
+    EXPECT_EQ(result.records[0].notes, "one\ntwo\n  three");
+}
+
+TEST(XmlCatalogReader, CatalogsInOtherEncodingsAreRead)
+{
+    const auto latin1 = readCatalog("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<xav_catalog>" +
+                                    entry("<file_name>a.au</file_name><channel_name>Caf\xE9</channel_name>") +
+                                    "</xav_catalog>");
+    ASSERT_EQ(latin1.records.size(), 1u);
+    EXPECT_EQ(latin1.records[0].lineName, QString::fromUtf8("Caf\xC3\xA9"));
+
+    if (!QStringDecoder("windows-1252").isValid())
+        GTEST_SKIP() << "the toolkit is built without windows-1252";
+    const auto windows = readCatalog("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<xav_catalog>" +
+                                     entry("<file_name>a.au</file_name><channel_name>\x80 1</channel_name>") +
+                                     entry("<file_name>b.au</file_name>") + "</xav_catalog>");
+    EXPECT_TRUE(windows.complete);
+    ASSERT_EQ(windows.records.size(), 2u);
+    EXPECT_EQ(windows.records[0].lineName, QString::fromUtf8("\xE2\x82\xAC 1"));
+    EXPECT_EQ(windows.records[1].path, "/rec/Line 1/20240110/b.au");
 }
