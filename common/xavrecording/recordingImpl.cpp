@@ -282,7 +282,9 @@ void impl::load()
     bool slotsDecoded = false;
     std::int64_t length = 0;
     au::auWords words;
-    fields f = defaults(m_path);
+    // Every slot overwrites or defaults its field; the defaults (a clock read
+    // and a path copy) are only needed if the slots are not decoded.
+    fields f;
 
     std::shared_ptr<fileSlot> holder;
     openedFile *file = nullptr;
