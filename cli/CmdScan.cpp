@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -24,6 +25,8 @@ namespace cli {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr std::size_t kOutputBatch = 256;
 
 std::string oneOf(const ArgParser &parser, const std::string &name, std::initializer_list<const char *> values,
                   const char *fallback)
@@ -190,6 +193,11 @@ int runScan(std::span<const std::string> args)
     if (!std::filesystem::is_directory(root, error))
         throw OperationFailed("no recordings folder at " + root);
 
+    // Every local date-time of a record asks the C library for the time
+    // zone, which looks at /etc/localtime again each time unless TZ names
+    // it; naming the same file once gives the same zone without that.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 1);
     qInstallMessageHandler(dropDebugMessages);
     auto filter = std::make_shared<DefaultRecordingsFilter>(nullptr, config);
     std::unique_ptr<AudioDirectoryScannerBase> scanner;
@@ -207,13 +215,15 @@ int runScan(std::span<const std::string> args)
     std::vector<RecordingInfoPtr> pending;
     QObject::connect(scanner.get(), &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &record) {
         auto shared = std::make_shared<const RecordingInfo>(record);
-        bool wasEmpty = false;
+        bool full = false;
         {
             std::lock_guard lock(queueLock);
-            wasEmpty = pending.empty();
             pending.push_back(std::move(shared));
+            full = pending.size() == kOutputBatch;
         }
-        if (wasEmpty)
+        // A wake-up per record costs the scan more than the record; the
+        // printing thread looks by itself every few milliseconds.
+        if (full)
             queued.notify_one();
     });
 
@@ -249,7 +259,7 @@ int runScan(std::span<const std::string> args)
     const auto waitAndDrain = [&](std::chrono::steady_clock::duration timeout) {
         {
             std::unique_lock lock(queueLock);
-            queued.wait_for(lock, timeout, [&] { return !pending.empty(); });
+            queued.wait_for(lock, timeout, [&] { return pending.size() >= kOutputBatch; });
         }
         drain();
     };
@@ -257,7 +267,7 @@ int runScan(std::span<const std::string> args)
     if (!scanner->start(root))
         throw OperationFailed("can't scan " + root);
     while (scanner->isScanning())
-        waitAndDrain(20ms);
+        waitAndDrain(10ms);
     if (watchSeconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*watchSeconds);
         for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
