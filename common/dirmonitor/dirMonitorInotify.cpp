@@ -1,11 +1,15 @@
 #include "dirMonitorInotify.h"
 
+#include "interruption.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <poll.h>
+#include <stop_token>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -43,6 +47,8 @@ bool isRealFolder(const fs::path &path)
 dirMonitorInotify::~dirMonitorInotify()
 {
     close();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void dirMonitorInotify::close()
@@ -97,13 +103,25 @@ bool dirMonitorInotify::start(const std::string &path, dirUpdateVisitor *visitor
 
 void dirMonitorInotify::process(int timeoutMs)
 {
-    pollfd pfd { m_fd, POLLIN, 0 };
-    if (m_fd < 0 || ::poll(&pfd, 1, timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
+    // An interruption request of the driving thread ends the wait at once,
+    // so stopping a monitor does not wait for the timeout.
+    if (m_wakeFd < 0)
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const std::stop_callback wake(actor::interruption_token(), [fd = m_wakeFd] {
+        if (fd >= 0)
+            ::eventfd_write(fd, 1);
+    });
+    pollfd fds[] { { m_fd, POLLIN, 0 }, { m_wakeFd, POLLIN, 0 } };
+    const int ready = m_fd < 0 ? 0 : ::poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+    if (fds[1].revents != 0)
+        return;
+    if (ready <= 0) {
         if (m_singleFile && checkFileSize())
             return;
         m_visitor->idle();
         return;
     }
+    pollfd pfd { m_fd, POLLIN, 0 };
     for (;;) {
         readEvents();
         // Every creation event queued before a new folder was listed has been read by now.

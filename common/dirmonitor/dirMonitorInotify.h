@@ -51,6 +51,8 @@ private:
 
     dirUpdateVisitor *m_visitor = nullptr;
     int m_fd = -1;
+    /// Made readable by an interruption request while `process` waits.
+    int m_wakeFd = -1;
     std::filesystem::path m_folder;
     bool m_singleFile = false;
     std::string m_fileName;

@@ -4,9 +4,12 @@
 #include "defaultMonitorFactory.h"
 #include "dirMonitorInotify.h"
 #include "dirMonitorPoll.h"
+#include "interruption.h"
+#include "launchWorker.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -227,3 +230,25 @@ TEST(MonitorFactoryTest, NetworkAndFuseFileSystemsArePolled)
 }
 
 } // namespace
+
+TEST(InotifyMonitorTest, InterruptionEndsAWaitWithoutTimeout)
+{
+    testsupport::TempDir root;
+    std::promise<void> waiting;
+    auto handle = actor::launchWorker("monitor without timeout", [&root, &waiting] {
+        dirMonitorInotify monitor;
+        idleCounter visitor;
+        if (!monitor.start(root.path().string(), &visitor))
+            return;
+        waiting.set_value();
+        for (;;) {
+            actor::interruption_point();
+            monitor.process(-1);
+        }
+    });
+    waiting.get_future().wait();
+    // Releasing the handle interrupts and joins the thread; without a wake-up
+    // the wait would never end.
+    auto released = std::async(std::launch::async, [&handle] { handle.reset(); });
+    ASSERT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
