@@ -39,7 +39,13 @@ void assignUtf8(QString &out, std::string_view text)
             return;
         }
     }
-    out.resize(static_cast<qsizetype>(text.size()));
+    const auto size = static_cast<qsizetype>(text.size());
+    // A buffer that a handler still shares would be copied by resize() only
+    // to be overwritten.
+    if (out.isDetached() && out.capacity() >= size)
+        out.resize(size);
+    else
+        out = QString(size, Qt::Uninitialized);
     QChar *target = out.data();
     for (const char c : text)
         *target++ = QLatin1Char(c);
