@@ -30,6 +30,8 @@ std::string_view localName(const XML_Char *name)
     return separator == std::string_view::npos ? full : full.substr(separator + 1);
 }
 
+constexpr qsizetype kSpareCapacity = 64;
+
 /// UTF-8 into `out`, reusing its buffer; plain ASCII is widened directly.
 void assignUtf8(QString &out, std::string_view text)
 {
@@ -41,8 +43,9 @@ void assignUtf8(QString &out, std::string_view text)
     }
     const auto size = static_cast<qsizetype>(text.size());
     // A buffer that a handler still shares would be copied by resize() only
-    // to be overwritten.
-    if (out.isDetached() && out.capacity() >= size)
+    // to be overwritten; a much larger one would stay with a short text that
+    // a handler keeps.
+    if (out.isDetached() && out.capacity() >= size && out.capacity() <= size + kSpareCapacity)
         out.resize(size);
     else
         out = QString(size, Qt::Uninitialized);
