@@ -105,9 +105,14 @@ bool AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &recor
     const auto relative = extractXAVRelativePathByRoot(record->path.toStdString(), root());
     if (!relative)
         return true;
-    auto adjusted = std::make_shared<RecordingInfo>(*record);
-    adjusted->adjustLineName(lineNameMode());
-    const RecordingInfoPtr published = std::move(adjusted);
+    const LineNameAdjustmentMode mode = lineNameMode();
+    RecordingInfoPtr published = record;
+    // A record is never changed once shared: the adjusted one is a copy.
+    if (record->asksForLineNameAdjustment(mode)) {
+        auto adjusted = std::make_shared<RecordingInfo>(*record);
+        adjusted->adjustLineName(mode);
+        published = std::move(adjusted);
+    }
     if (filter()->accept(published, *relative))
         emitRecording(published);
     return true;

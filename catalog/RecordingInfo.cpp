@@ -40,6 +40,19 @@ RecordingInfo::RecordingInfo(
 
 void RecordingInfo::adjustLineName(LineNameAdjustmentMode mode)
 {
+    if (!asksForLineNameAdjustment(mode))
+        return;
+    // root/line/date/file: the grandparent of the file is the line folder.
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 3)
+        return;
+    const QString &folder = parts.at(parts.size() - 3);
+    if (!folder.isEmpty())
+        lineName = folder;
+}
+
+bool RecordingInfo::asksForLineNameAdjustment(LineNameAdjustmentMode mode) const
+{
     bool replace = false;
     switch (mode) {
     case Never:
@@ -54,13 +67,5 @@ void RecordingInfo::adjustLineName(LineNameAdjustmentMode mode)
     default:
         break;
     }
-    if (!replace)
-        return;
-    // root/line/date/file: the grandparent of the file is the line folder.
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() < 3)
-        return;
-    const QString &folder = parts.at(parts.size() - 3);
-    if (!folder.isEmpty())
-        lineName = folder;
+    return replace;
 }

@@ -41,6 +41,8 @@ struct RecordingInfo {
     /// Replaces `lineName` by the grandparent folder's name of `path` when
     /// `mode` (and, for a recording in progress, every mode) asks for it.
     void adjustLineName(LineNameAdjustmentMode mode);
+    /// Whether `adjustLineName` with `mode` looks at the path at all.
+    bool asksForLineNameAdjustment(LineNameAdjustmentMode mode) const;
 
     bool operator==(const RecordingInfo &) const = default;
 };
