@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <string>
 #include <vector>
 
 class QByteArray;
@@ -39,16 +38,10 @@ protected:
     virtual bool characters(const QString &text);
 
 private:
-    struct ExpatState;
-
-    /// The same walk with the toolkit's reader, for encodings expat lacks.
-    bool parseWithToolkit(const QByteArray &document);
     bool flushText();
 
     QString m_path;
     std::vector<qsizetype> m_marks;
     QString m_text;
-    /// Text as expat delivers it, in pieces of UTF-8.
-    std::string m_rawText;
     QString m_error;
 };
