@@ -2,7 +2,6 @@
 
 #include "DirectoryVisitor.h"
 #include "RecordingsFilter.h"
-#include "ResponsiveMonitorFactory.h"
 #include "enumerateDirectory.h"
 #include "monitorDirectory.h"
 #include "XAV-paths.h"
@@ -35,7 +34,7 @@ bool AudioDirectoryFileScanner::beginScan(const std::string &path)
     // seen by one of them.
     m_monitor = dirmonitor::monitorDirectory(
         folder, [this](const std::string &added) { onFileCreate(added); },
-        [this](const std::string &removed) { onFileDelete(removed); }, std::make_shared<ResponsiveMonitorFactory>());
+        [this](const std::string &removed) { onFileDelete(removed); });
     m_visitor = std::make_shared<DirectoryVisitor>(this);
     m_enumerator = dirmonitor::enumerateDirectory(folder, m_visitor);
     return true;

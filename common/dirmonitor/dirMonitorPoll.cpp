@@ -1,6 +1,9 @@
 #include "dirMonitorPoll.h"
 
 #include "dirMonitorPollHelper.h"
+#include "interruption.h"
+
+#include <stop_token>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +44,9 @@ bool dirMonitorPoll::start(const std::string &path, dirUpdateVisitor *visitor, s
 
 void dirMonitorPoll::process(int timeoutMs)
 {
+    // An interruption request of the driving thread ends the wait at once,
+    // so a stop never waits out the time limit.
+    const std::stop_callback wake(actor::interruption_token(), [this] { m_queue.wake(); });
     monitorEvent event;
     if (!m_queue.take(event, timeoutMs)) {
         if (m_visitor)

@@ -34,11 +34,19 @@ bool monitorEventQueue::take(monitorEvent &out, int timeoutMs)
         return false;
     {
         std::lock_guard lock(m_lock);
+        // A wake-up counts like an event but brings none.
+        if (m_events.empty())
+            return false;
         out = std::move(m_events.front());
         m_events.pop_front();
     }
     m_free.release();
     return true;
+}
+
+void monitorEventQueue::wake()
+{
+    m_queued.release();
 }
 
 void monitorEventQueue::close()

@@ -21,6 +21,8 @@ public:
     /// Waits up to `timeoutMs` (no limit when negative) and removes the oldest
     /// event into `out`. Returns false on time-out.
     bool take(monitorEvent &out, int timeoutMs);
+    /// Ends a waiting `take` (or the next one) without an event. Any thread.
+    void wake();
     /// Refuses all later posts and releases every poster waiting for room.
     void close();
 

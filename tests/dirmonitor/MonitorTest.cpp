@@ -145,6 +145,26 @@ TEST_P(MonitorTest, SingleFileReportsItsNewSize)
     EXPECT_EQ(m_rec.events[m_rec.events.size() - 2], "size 8");
 }
 
+TEST_P(MonitorTest, InterruptionEndsAWaitWithoutTimeout)
+{
+    std::promise<void> waiting;
+    auto handle = actor::launchWorker("monitor without timeout", [this, &waiting] {
+        idleCounter visitor;
+        if (!m_monitor->start(m_root.path().string(), &visitor))
+            return;
+        waiting.set_value();
+        for (;;) {
+            actor::interruption_point();
+            m_monitor->process(-1);
+        }
+    });
+    waiting.get_future().wait();
+    // Releasing the handle interrupts and joins the thread; without a wake-up
+    // the wait would never end.
+    auto released = std::async(std::launch::async, [&handle] { handle.reset(); });
+    ASSERT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
 INSTANTIATE_TEST_SUITE_P(Monitors, MonitorTest, ::testing::ValuesIn(kKinds),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -231,24 +251,3 @@ TEST(MonitorFactoryTest, NetworkAndFuseFileSystemsArePolled)
 
 } // namespace
 
-TEST(InotifyMonitorTest, InterruptionEndsAWaitWithoutTimeout)
-{
-    testsupport::TempDir root;
-    std::promise<void> waiting;
-    auto handle = actor::launchWorker("monitor without timeout", [&root, &waiting] {
-        dirMonitorInotify monitor;
-        idleCounter visitor;
-        if (!monitor.start(root.path().string(), &visitor))
-            return;
-        waiting.set_value();
-        for (;;) {
-            actor::interruption_point();
-            monitor.process(-1);
-        }
-    });
-    waiting.get_future().wait();
-    // Releasing the handle interrupts and joins the thread; without a wake-up
-    // the wait would never end.
-    auto released = std::async(std::launch::async, [&handle] { handle.reset(); });
-    ASSERT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-}
