@@ -52,11 +52,7 @@ void AudioDirectoryFileScanner::endScan()
 bool AudioDirectoryFileScanner::processDirectory(const std::string &path)
 {
     qDebug().noquote() << path.c_str();
-    touch();
-    const auto relative = extractXAVRelativePathByRoot(path, root());
-    if (!relative)
-        return true;
-    return filter()->acceptPath(*relative, true);
+    return acceptDirectory(path);
 }
 
 void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths, Source source)

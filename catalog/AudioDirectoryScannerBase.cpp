@@ -1,6 +1,7 @@
 #include "AudioDirectoryScannerBase.h"
 
 #include "NullRecordingsFilter.h"
+#include "XAV-paths.h"
 #include "auManagerImplementation.h"
 
 #include <chrono>
@@ -160,6 +161,15 @@ std::shared_ptr<RecordingsFilter> AudioDirectoryScannerBase::filter() const
 {
     std::lock_guard lock(m_lock);
     return m_filter;
+}
+
+bool AudioDirectoryScannerBase::acceptDirectory(const std::string &path)
+{
+    touch();
+    const auto relative = extractXAVRelativePathByRoot(path, root());
+    if (!relative)
+        return true;
+    return filter()->acceptPath(*relative, true);
 }
 
 std::string AudioDirectoryScannerBase::root() const

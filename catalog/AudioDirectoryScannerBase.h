@@ -54,6 +54,10 @@ protected:
     void emitRecording(const RecordingInfoPtr &record);
     /// The source has delivered everything. Any thread.
     void finishScan();
+    /// Whether the walk goes into the folder at `path`: the filter's folder
+    /// test on its path relative to the root; folders outside the root are
+    /// entered. Marks progress. Any thread.
+    bool acceptDirectory(const std::string &path);
     /// Reads `path` through this scanner's manager with the scan's line-name rule.
     RecordingInfoPtr makeRecordingInfo(const std::string &path);
 

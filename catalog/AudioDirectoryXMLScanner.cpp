@@ -61,11 +61,7 @@ void AudioDirectoryXMLScanner::endScan()
 
 bool AudioDirectoryXMLScanner::processCatalogDirectory(const std::string &path)
 {
-    touch();
-    const auto relative = extractXAVRelativePathByRoot(path, root());
-    if (!relative)
-        return true;
-    return filter()->acceptPath(*relative, true);
+    return acceptDirectory(path);
 }
 
 void AudioDirectoryXMLScanner::processCatalogFiles(const dirmonitor::pathList &paths)
