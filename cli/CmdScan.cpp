@@ -6,6 +6,7 @@
 #include "CsvExport.h"
 #include "DefaultRecordingsFilter.h"
 #include "JsonLine.h"
+#include "RecordingJson.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -132,10 +133,7 @@ JsonLine recordJson(const RecordingInfo &r)
     } else
         line.addNull("start");
     line.add("length", static_cast<std::int64_t>(r.length));
-    if (r.direction)
-        line.add("direction", *r.direction == incoming ? "in" : "out");
-    else
-        line.addNull("direction");
+    line.add("direction", directionName(r.direction));
     line.add("number", r.number.toStdString())
         .add("cidName", r.cidName.toStdString())
         .add("dtmf", r.dtmf.toStdString())
