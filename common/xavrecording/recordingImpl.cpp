@@ -72,8 +72,10 @@ public:
     {
         if (m_complete || end <= std::int64_t(m_size))
             return;
+        // The first read moves over once; a later extension keeps what is there.
+        if (m_more.empty())
+            m_more.assign(m_first.data(), m_first.data() + m_size);
         m_more.resize(std::size_t(end));
-        std::memcpy(m_more.data(), m_first.data(), m_size);
         const std::size_t wanted = m_more.size() - m_size;
         const std::size_t got = m_file.readAt(std::int64_t(m_size), m_more.data() + m_size, wanted);
         m_size += got;
