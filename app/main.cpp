@@ -1,0 +1,54 @@
+#include "MainWindow.h"
+
+#include "CatalogMetaTypes.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QStyleFactory>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The application object does not exist yet, so its applicationDirPath()
+// cannot be asked; the kernel knows the executable.
+QString executableFolder()
+{
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return QString::fromStdString(exe.parent_path().string());
+}
+
+void addPluginFolders()
+{
+    static const char *const kSuffixes[] = {"/plugins/audio", "/plugins/bearer", "/plugins/canbus",
+        "/plugins/designer", "/plugins/gamepads", "/plugins/generic", "/plugins/iconengines",
+        "/plugins/imageformats", "/plugins/mediaservice", "/plugins/platforms", "/plugins/platformthemes",
+        "/plugins/playlistformats", "/plugins/printsupport", "/plugins/qmltooling", "/plugins/scenegraph",
+        "/plugins/sqldrivers", "/plugins/styles"};
+    const QString folder = executableFolder();
+    if (folder.isEmpty())
+        return;
+    QStringList paths = QCoreApplication::libraryPaths();
+    paths << folder;
+    for (const char *suffix : kSuffixes)
+        paths << folder + QLatin1String(suffix);
+    QCoreApplication::setLibraryPaths(paths);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    registerTessmarMetaTypes();
+    qDebug() << "Available styles:" << QStyleFactory::keys();
+    addPluginFolders();
+
+    QApplication app(argc, argv);
+    MainWindow window;
+    window.show();
+    return app.exec();
+}
