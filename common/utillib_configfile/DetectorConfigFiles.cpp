@@ -3,8 +3,10 @@
 #include "ConfigFile.h"
 #include "LexicalCast.h"
 #include "fileUpdater.h"
+#include "file_error.h"
 #include "handle_lock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -50,9 +52,12 @@ void createWithSystemSection(const std::filesystem::path &path)
     }
 }
 
+// On a fresh account nothing has created the data folder yet; a failure to
+// create it shows as the open error of the file's own operation.
 std::filesystem::path inAppLocalData(const char *name)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
     return std::filesystem::path(
         QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString());
 }
@@ -61,8 +66,15 @@ std::filesystem::path inAppLocalData(const char *name)
 
 float readCidLength(const std::filesystem::path &path)
 {
-    C_ConfigFile file(path, C_ConfigFile::ModeRead);
-    return readFloat(file.getSection(kSystem, true), kCidLength, kDefaultCidLength);
+    try {
+        C_ConfigFile file(path, C_ConfigFile::ModeRead);
+        return readFloat(file.getSection(kSystem, true), kCidLength, kDefaultCidLength);
+    } catch (const lowlevel_file::file_error &error) {
+        // A missing file holds no key, like an empty one.
+        if (error.code() != std::errc::no_such_file_or_directory)
+            throw;
+        return kDefaultCidLength;
+    }
 }
 
 DtmfSettings readDtmfSettings(const std::filesystem::path &path)

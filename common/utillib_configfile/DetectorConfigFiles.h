@@ -13,7 +13,8 @@
 
 inline constexpr float kDefaultCidLength = 12.0f;
 
-/// "CIDLength" in seconds. The file must exist.
+/// "CIDLength" in seconds; a missing file reads as an empty one. Never
+/// creates or writes the file.
 float readCidLength(const std::filesystem::path &path);
 
 /// The DTMF settings of `path`; a missing file is first created holding only
@@ -44,7 +45,7 @@ enum LoggerConfigFile : int {
 std::filesystem::path loggerConfigFilePath(LoggerConfigFile file);
 
 /// "CID.ini", "DTMF.ini" and "DTMF.ini.backup" in the per-user local
-/// application data folder.
+/// application data folder, which is created when missing.
 std::filesystem::path cidConfigFilePath();
 std::filesystem::path dtmfConfigFilePath();
 std::filesystem::path dtmfBackupFilePath();
