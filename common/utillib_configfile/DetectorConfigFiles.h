@@ -21,13 +21,19 @@ float readCidLength(const std::filesystem::path &path);
 /// the header of section "system".
 DtmfSettings readDtmfSettings(const std::filesystem::path &path);
 
+/// The DTMF settings of a file that belongs to someone else, such as the
+/// logger's "logger.ini": nothing is ever created or written, and a missing
+/// file throws Configuration::FileNotFoundError.
+DtmfSettings readExistingDtmfSettings(const std::filesystem::path &path);
+
 /// Sets the seven DTMF keys in section "system" (both created when missing)
 /// and saves; other lines stay as they were. Creates a missing file.
 void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &settings);
 
 /// Copies the DTMF settings now in `path` into `backupPath`, then writes
 /// `settings` into `path`. Nothing is written to `path` unless the backup
-/// succeeded.
+/// succeeded; a missing `path` throws Configuration::FileNotFoundError and
+/// nothing is written at all.
 void writeDtmfSettingsWithBackup(
     const std::filesystem::path &path, const std::filesystem::path &backupPath, const DtmfSettings &settings);
 

@@ -174,6 +174,27 @@ TEST_F(DetectorFilesTest, FailedBackupLeavesTheTargetAlone)
     EXPECT_EQ(readFile(logger), original);
 }
 
+TEST_F(DetectorFilesTest, TheLoggersFileIsReadButNeverCreated)
+{
+    const auto logger = m_dir / "logger.ini";
+    const auto backup = m_dir / "DTMF.ini.backup";
+    try {
+        readExistingDtmfSettings(logger);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const Configuration::FileNotFoundError &e) {
+        EXPECT_EQ(e.what(), "File not found: " + logger.string());
+    }
+    EXPECT_THROW(writeDtmfSettingsWithBackup(logger, backup, custom()), Configuration::FileNotFoundError);
+    EXPECT_FALSE(std::filesystem::exists(logger));
+    EXPECT_FALSE(std::filesystem::exists(backup)) << "nothing is written when the backup has no source";
+
+    writeFile(logger, "; logger\n[system]\nDTMFStep=300\n");
+    EXPECT_EQ(readExistingDtmfSettings(logger), withStep(300));
+    writeFile(logger, "");
+    EXPECT_EQ(readExistingDtmfSettings(logger), kDefaults);
+    EXPECT_EQ(readFile(logger), "") << "reading never writes";
+}
+
 TEST_F(DetectorFilesTest, CidLength)
 {
     const auto cid = m_dir / "CID.ini";
