@@ -99,15 +99,16 @@ void saveSettingRaw(const QString &group, const QString &key, const QVariant &va
         qWarning().noquote() << "Could not write" << settings.fileName() << "status" << settings.status();
 }
 
-QString formatString(TimeFormat kind, bool hours12)
+QString formatString(TimeFormat kind, bool timeFormat24)
 {
     switch (kind) {
     case TimeFormat::FixedTime:
         return QStringLiteral("HH:mm:ss");
     case TimeFormat::Time:
-        return hours12 ? QStringLiteral("hh:mm:ss AP") : QStringLiteral("HH:mm:ss");
+        return timeFormat24 ? QStringLiteral("HH:mm:ss") : QStringLiteral("hh:mm:ss AP");
     case TimeFormat::DateTime:
-        return hours12 ? QStringLiteral("MM/dd/yyyy hh:mm:ss AP") : QStringLiteral("MM/dd/yyyy HH:mm:ss");
+        return timeFormat24 ? QStringLiteral("MM/dd/yyyy HH:mm:ss")
+                            : QStringLiteral("MM/dd/yyyy hh:mm:ss AP");
     }
     throw std::logic_error("Invalid TimeFormat");
 }
