@@ -223,11 +223,21 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongTypeConvertLikeVariants)
     EXPECT_EQ(Settings::SearchFilter::readSelectedLines(), QStringList { "single" });
 }
 
-TEST_F(SettingsTest, AnEmptiedListStaysEmpty)
+// The file cannot tell an empty list from no value (the toolkit writes an
+// invalid value), and an invalid value reads as the key's default.
+TEST_F(SettingsTest, AnEmptiedListReadsAsItsDefaultNowAndAfterARestart)
 {
+    const QStringList defaults = Settings::Transcription::readTranscribeUtilitiesList();
+    ASSERT_EQ(defaults.size(), 2);
     Settings::Transcription::saveTranscribeUtilitiesList({});
     EXPECT_EQ(saveLines(), 1);
-    EXPECT_EQ(Settings::Transcription::readTranscribeUtilitiesList(), QStringList());
+    EXPECT_EQ(Settings::Transcription::readTranscribeUtilitiesList(), defaults) << "in this run";
+    Settings::SearchFilter::saveSelectedLines({ "Line 1" });
+    Settings::SearchFilter::saveSelectedLines({});
+
+    restart();
+    EXPECT_EQ(Settings::Transcription::readTranscribeUtilitiesList(), defaults) << "after a restart";
+    EXPECT_EQ(Settings::SearchFilter::readSelectedLines(), QStringList()) << "an empty default stays empty";
 }
 
 TEST_F(SettingsTest, GenericReaderFallsBackToTheGivenDefault)
