@@ -34,6 +34,7 @@ struct Picture {
     qreal designSize; // the drawing's own units
     int pixels;
     Drawing draw;
+    bool halo = true;
 };
 
 QPen outline(const QColor &colour, qreal width = kOutline)
@@ -254,9 +255,10 @@ const QHash<QString, Picture> &catalogue()
             all.insert(name, Picture {design, pixels, std::move(draw)});
         };
 
-        add(QStringLiteral("app.png"), 256, appIcon);
+        // The application picture brings its own background.
+        all.insert(QStringLiteral("app.png"), Picture {24, 256, appIcon, false});
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-            add(QStringLiteral("app-%1.png").arg(size), size, appIcon);
+            all.insert(QStringLiteral("app-%1.png").arg(size), Picture {24, size, appIcon, false});
 
         add(QStringLiteral("chk_on.png"), 16, [](QPainter &p) { checkBox(p, true); }, 16);
         add(QStringLiteral("chk_off.png"), 16, [](QPainter &p) { checkBox(p, false); }, 16);
@@ -386,6 +388,28 @@ QImage draw(const Drawing &drawing, qreal designSize, int pixels)
     return image;
 }
 
+// A faint light rim one pixel wide keeps the dark shapes legible on dark
+// window themes; on light ones it all but disappears.
+QImage withHalo(const QImage &image)
+{
+    QImage rim(image.size(), QImage::Format_ARGB32_Premultiplied);
+    rim.fill(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            int alpha = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (image.valid(x + dx, y + dy))
+                        alpha = std::max(alpha, qAlpha(image.pixel(x + dx, y + dy)));
+            const int a = alpha * 45 / 100;
+            rim.setPixel(x, y, qRgba(a, a, a, a));
+        }
+    QPainter painter(&rim);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return rim;
+}
+
 QByteArray loadingAnimation()
 {
     constexpr int kFrames = 12;
@@ -403,7 +427,8 @@ QImage picture(const QString &name)
     const auto found = catalogue().constFind(name);
     if (found == catalogue().constEnd())
         return {};
-    return draw(found->draw, found->designSize, found->pixels);
+    const QImage image = draw(found->draw, found->designSize, found->pixels);
+    return found->halo ? withHalo(image) : image;
 }
 
 std::optional<QByteArray> render(const QString &name)
