@@ -71,16 +71,25 @@ std::shared_ptr<void> RecordingsOperation::callInGuiThread(GuiCall call)
 
 void RecordingsOperation::serviceGuiCall()
 {
-    std::lock_guard lock(m_callLock);
-    if (m_callServed)
-        return;
-    // The call usually shows a modal box; the operation thread waits on this
-    // lock's condition meanwhile, so holding the lock costs nobody anything.
-    try {
-        m_callResult = m_pendingCall();
-    } catch (...) {
-        m_callException = std::current_exception();
+    GuiCall call;
+    {
+        std::lock_guard lock(m_callLock);
+        if (m_callServed)
+            return;
+        call = m_pendingCall;
     }
+    // The call usually shows a modal box: it runs without the lock, while the
+    // operation thread goes on waiting for the served flag.
+    std::shared_ptr<void> result;
+    std::exception_ptr failure;
+    try {
+        result = call();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::lock_guard lock(m_callLock);
+    m_callResult = std::move(result);
+    m_callException = failure;
     m_callServed = true;
     m_callCondition.notify_all();
 }
