@@ -1,0 +1,50 @@
+#include "RecordingTextFormats.h"
+
+#include "ProgramSettings.h"
+
+namespace {
+
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString formatDuration(qint64 seconds, bool forceHours)
+{
+    const qint64 minutes = seconds / 60;
+    const qint64 days = minutes / 1440;
+    QString text;
+    if (days >= 1)
+        text += twoDigits(days) + QLatin1Char(':');
+    if (days > 0 || minutes >= 60 || forceHours)
+        text += twoDigits(minutes / 60 - days * 24) + QLatin1Char(':');
+    return text + QStringLiteral("%1:%2").arg(twoDigits(minutes % 60), twoDigits(seconds % 60));
+}
+
+QString formatPhoneNumber(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n < 5)
+        return text;
+    if (n < 8)
+        return text.first(n - 4) + QLatin1Char('-') + text.last(4);
+    if (n < 11)
+        return QLatin1Char('(') + text.first(n - 7) + QLatin1String(") ") + text.sliced(n - 7, 3) + QLatin1Char('-')
+            + text.last(4);
+    return text.first(n - 10) + QLatin1String(" (") + text.sliced(n - 10, 3) + QLatin1String(") ")
+        + text.sliced(n - 7, 3) + QLatin1Char('-') + text.last(4);
+}
+
+// The only callers of the settings' pattern table, so that its flag's meaning
+// is translated in one place.
+QString timeDisplayPattern(bool timeFormat24)
+{
+    return Settings::formatString(Settings::TimeFormat::Time, !timeFormat24);
+}
+
+QString dateTimeDisplayPattern(bool timeFormat24)
+{
+    return Settings::formatString(Settings::TimeFormat::DateTime, !timeFormat24);
+}
