@@ -3,9 +3,8 @@
 #include "RecordingTextFormats.h"
 
 DateTableWidgetItem::DateTableWidgetItem(const QDateTime &start, bool timeFormat24, QString path)
-    : TypedTableWidgetItem<QDateTime>(start, QString(), std::move(path)), m_hours12(!timeFormat24)
+    : TypedTableWidgetItem<QDateTime>(start), m_path(std::move(path)), m_hours12(!timeFormat24)
 {
-    assign(start, render(start));
 }
 
 bool DateTableWidgetItem::setTimeFormat24(bool on)
@@ -13,15 +12,31 @@ bool DateTableWidgetItem::setTimeFormat24(bool on)
     if (m_hours12 == !on)
         return false;
     m_hours12 = !on;
-    return assign(value(), render(value()));
+    return true;
 }
 
-bool DateTableWidgetItem::setStart(const QDateTime &start)
+QString DateTableWidgetItem::displayText() const
 {
-    return assign(start, render(start));
+    // Rendered when asked: only the visible rows are ever drawn.
+    return value().isValid() ? value().toString(dateTimeDisplayPattern(!m_hours12)) : QString();
 }
 
-QString DateTableWidgetItem::render(const QDateTime &start) const
+QVariant DateTableWidgetItem::data(int role) const
 {
-    return start.isValid() ? start.toString(dateTimeDisplayPattern(!m_hours12)) : QString();
+    if (role == Qt::CheckStateRole)
+        return (flags() & Qt::ItemIsUserCheckable) ? QVariant(int(m_checkState)) : QVariant();
+    return TypedTableWidgetItem<QDateTime>::data(role);
+}
+
+void DateTableWidgetItem::setData(int role, const QVariant &value)
+{
+    if (role != Qt::CheckStateRole) {
+        TypedTableWidgetItem<QDateTime>::setData(role, value);
+        return;
+    }
+    const auto state = Qt::CheckState(value.toInt());
+    if (state == m_checkState)
+        return;
+    m_checkState = state;
+    notifyChanged();
 }

@@ -4,9 +4,14 @@
 
 namespace {
 
-QString twoDigits(qint64 value)
+void appendTwoDigits(QString &text, qint64 value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    if (value >= 0 && value < 100) {
+        text += QLatin1Char(char('0' + value / 10));
+        text += QLatin1Char(char('0' + value % 10));
+    } else {
+        text += QString::number(value).rightJustified(2, QLatin1Char('0'));
+    }
 }
 
 } // namespace
@@ -16,11 +21,19 @@ QString formatDuration(qint64 seconds, bool forceHours)
     const qint64 minutes = seconds / 60;
     const qint64 days = minutes / 1440;
     QString text;
-    if (days >= 1)
-        text += twoDigits(days) + QLatin1Char(':');
-    if (days > 0 || minutes >= 60 || forceHours)
-        text += twoDigits(minutes / 60 - days * 24) + QLatin1Char(':');
-    return text + QStringLiteral("%1:%2").arg(twoDigits(minutes % 60), twoDigits(seconds % 60));
+    text.reserve(11);
+    if (days >= 1) {
+        appendTwoDigits(text, days);
+        text += QLatin1Char(':');
+    }
+    if (days > 0 || minutes >= 60 || forceHours) {
+        appendTwoDigits(text, minutes / 60 - days * 24);
+        text += QLatin1Char(':');
+    }
+    appendTwoDigits(text, minutes % 60);
+    text += QLatin1Char(':');
+    appendTwoDigits(text, seconds % 60);
+    return text;
 }
 
 QString formatPhoneNumber(const QString &text)

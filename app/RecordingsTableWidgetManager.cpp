@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -70,12 +71,47 @@ void setRole(QTableWidgetItem *cell, int role, const QVariant &value)
     cell->setData(role, value);
 }
 
+/// Text widths from cached character widths: measuring every text of a
+/// full table takes seconds, adding up its characters' widths milliseconds.
+/// Kerning makes a difference of a pixel or so, which the column margin covers.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont &font) : m_metrics(font) { m_latin1.fill(-1); }
+
+    int estimate(const QString &text)
+    {
+        int width = 0;
+        for (const QChar character : text)
+            width += characterWidth(character);
+        return width;
+    }
+
+private:
+    int characterWidth(QChar character)
+    {
+        const char16_t code = character.unicode();
+        if (code < m_latin1.size()) {
+            int &cached = m_latin1[code];
+            if (cached < 0)
+                cached = m_metrics.horizontalAdvance(character);
+            return cached;
+        }
+        const auto known = m_others.constFind(code);
+        if (known != m_others.cend())
+            return *known;
+        return *m_others.insert(code, m_metrics.horizontalAdvance(character));
+    }
+
+    QFontMetrics m_metrics;
+    std::array<int, 256> m_latin1;
+    QHash<char16_t, int> m_others;
+};
+
 } // namespace
 
 RecordingsTableWidgetManager::RecordingsTableWidgetManager(QTableWidget *table, QObject *parent)
     : QObject(parent),
       m_table(table),
-      m_emptyIcon(QStringLiteral(":/icons/audio/side_empty.png")),
       m_playingIcon(QStringLiteral(":/icons/audio/side_playing.png")),
       m_inProgressText(kRed),
       m_highlightText(Qt::white),
@@ -133,6 +169,9 @@ void RecordingsTableWidgetManager::setupColumns()
     rows->setMinimumSectionSize(m_rowHeight);
     rows->setDefaultSectionSize(m_rowHeight);
     rows->setSectionResizeMode(QHeaderView::Fixed);
+    // Room for the highest row number and the playing icon, which only one row carries.
+    const int iconSize = m_table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_table);
+    rows->setMinimumWidth(m_table->fontMetrics().horizontalAdvance(QString::number(kMaxRows)) + iconSize + 16);
     m_table->setWordWrap(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -229,8 +268,7 @@ void RecordingsTableWidgetManager::fillTableRow(int row, const RecordingInfoPtr 
         return;
     }
     // While the table is sorted, a changed cell of the sort column moves its
-    // row at once: everything addressed by row number comes first.
-    ensureRowHeader(row);
+    // row at once: it is filled last.
     const bool highlighted = m_marked.isValid() && m_marked.row() == row;
     const int sortColumn = m_table->isSortingEnabled() ? m_table->horizontalHeader()->sortIndicatorSection() : -1;
     for (int column = 0; column < ColumnCount; ++column) {
@@ -246,11 +284,11 @@ void RecordingsTableWidgetManager::setCell(int row, int column, const RecordingI
     QTableWidgetItem *existing = m_table->item(row, column);
     if (column == ColDateTime) {
         if (auto *cell = dateItem(row)) {
-            bool changed = cell->setStart(record.start);
+            bool changed = cell->setValue(record.start);
             changed = cell->setTimeFormat24(!m_hours12) || changed;
             styleCell(cell, column, record.inProgress, highlighted);
             if (changed)
-                cell->notifyChanged();
+                cellChanged(row, column);
             return;
         }
         auto *cell = new DateTableWidgetItem(record.start, !m_hours12, record.path);
@@ -261,15 +299,26 @@ void RecordingsTableWidgetManager::setCell(int row, int column, const RecordingI
     QString text = cellText(record, column);
     if (existing && existing->type() == TextItem::kType) {
         auto *cell = static_cast<TextItem *>(existing);
-        const bool changed = cell->assign(QString(), std::move(text));
+        const bool changed = cell->setValue(std::move(text));
         styleCell(cell, column, record.inProgress, highlighted);
         if (changed)
-            cell->notifyChanged();
+            cellChanged(row, column);
         return;
     }
-    auto *cell = new TextItem(QString(), std::move(text), record.path);
+    // Most rows leave several columns empty; a plain row needs no item there.
+    if (text.isEmpty() && !record.inProgress && !highlighted)
+        return;
+    auto *cell = new TextItem(std::move(text));
     styleCell(cell, column, record.inProgress, highlighted);
     m_table->setItem(row, column, cell);
+}
+
+void RecordingsTableWidgetManager::cellChanged(int row, int column)
+{
+    // Told through the model with the row at hand: an item finds its own row
+    // by a search through every cell once sorting has moved it.
+    const QModelIndex index = m_table->model()->index(row, column);
+    Q_EMIT m_table->model()->dataChanged(index, index);
 }
 
 void RecordingsTableWidgetManager::styleCell(QTableWidgetItem *cell, int column, bool inProgress, bool highlighted) const
@@ -279,26 +328,14 @@ void RecordingsTableWidgetManager::styleCell(QTableWidgetItem *cell, int column,
     setRole(cell, Qt::BackgroundRole, highlighted ? QVariant(m_highlightBackground) : QVariant());
     setRole(cell, Qt::FontRole, inProgress ? QVariant(m_boldFont) : QVariant());
 
-    const bool checkable = column == ColDateTime && !inProgress;
+    // The date cell shows its check box exactly while it is user-checkable.
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (!inProgress)
         flags |= Qt::ItemIsSelectable;
-    if (checkable)
+    if (column == ColDateTime && !inProgress)
         flags |= Qt::ItemIsUserCheckable;
     if (cell->flags() != flags)
         cell->setFlags(flags);
-    if (checkable && !cell->data(Qt::CheckStateRole).isValid())
-        cell->setCheckState(Qt::Unchecked);
-    else if (!checkable)
-        setRole(cell, Qt::CheckStateRole, QVariant());
-}
-
-void RecordingsTableWidgetManager::ensureRowHeader(int row)
-{
-    if (m_table->verticalHeaderItem(row))
-        return;
-    auto *header = new QTableWidgetItem(m_emptyIcon, QString::number(row + 1));
-    m_table->setVerticalHeaderItem(row, header);
 }
 
 void RecordingsTableWidgetManager::clear()
@@ -448,7 +485,7 @@ void RecordingsTableWidgetManager::refreshVisibleDateCells()
     const int last = std::min(rows - 1, first + m_table->viewport()->height() / m_rowHeight);
     for (int row = first; row <= last; ++row) {
         if (DateTableWidgetItem *cell = dateItem(row); cell && cell->setTimeFormat24(!m_hours12))
-            cell->notifyChanged();
+            cellChanged(row, ColDateTime);
     }
 }
 
@@ -459,7 +496,13 @@ void RecordingsTableWidgetManager::highlightRow(int row, bool on)
         const RecordingInfoPtr record = recordAt(target);
         const bool inProgress = record && record->inProgress;
         for (int column = 0; column < ColumnCount; ++column) {
-            if (QTableWidgetItem *cell = m_table->item(target, column))
+            QTableWidgetItem *cell = m_table->item(target, column);
+            if (!cell && highlighted) {
+                // The mark colours every cell of the row, the empty ones too.
+                cell = new TextItem(QString());
+                m_table->setItem(target, column, cell);
+            }
+            if (cell)
                 styleCell(cell, column, inProgress, highlighted);
         }
     };
@@ -498,15 +541,13 @@ void RecordingsTableWidgetManager::reapplyPlayingIcon()
 
 void RecordingsTableWidgetManager::showPlayingIcon(int row)
 {
-    if (m_playingIconRow >= 0 && m_playingIconRow < rowCount() && m_playingIconRow != row) {
-        if (QTableWidgetItem *header = m_table->verticalHeaderItem(m_playingIconRow))
-            header->setIcon(m_emptyIcon);
-    }
+    // Only the playing row has a header item of its own; the others show the
+    // header's default row numbers, which equal the numbers they were created with.
+    if (m_playingIconRow >= 0 && m_playingIconRow < rowCount() && m_playingIconRow != row)
+        delete m_table->takeVerticalHeaderItem(m_playingIconRow);
     m_playingIconRow = row;
-    if (row >= 0 && row < rowCount()) {
-        ensureRowHeader(row);
-        m_table->verticalHeaderItem(row)->setIcon(m_playingIcon);
-    }
+    if (row >= 0 && row < rowCount() && !m_table->verticalHeaderItem(row))
+        m_table->setVerticalHeaderItem(row, new QTableWidgetItem(m_playingIcon, QString::number(row + 1)));
 }
 
 void RecordingsTableWidgetManager::onCurrentCellChanged(int row, int, int, int)
@@ -517,11 +558,8 @@ void RecordingsTableWidgetManager::onCurrentCellChanged(int row, int, int, int)
 
 void RecordingsTableWidgetManager::autosizeColumns()
 {
-    const QFontMetrics normal(m_table->font());
-    const QFontMetrics bold(m_boldFont);
-    // No text is wider than its length in the widest character: shorter
-    // texts than that bound cannot win and are not measured.
-    const int widestCharacter = std::max(normal.maxWidth(), bold.maxWidth());
+    TextWidths normal(m_table->font());
+    TextWidths bold(m_boldFont);
     for (int column = 0; column < ColumnCount; ++column) {
         if (m_table->isColumnHidden(column))
             continue;
@@ -531,13 +569,13 @@ void RecordingsTableWidgetManager::autosizeColumns()
             if (!cell)
                 continue;
             const QString text = cell->text();
-            const int allowance = (cell->flags() & Qt::ItemIsUserCheckable) ? kCheckBoxAllowance : 0;
-            if (text.isEmpty() || int(text.size()) * widestCharacter + allowance <= widest)
+            if (text.isEmpty())
                 continue;
-            const QFontMetrics &metrics = cell->font().bold() ? bold : normal;
-            widest = std::max(widest, metrics.horizontalAdvance(text) + allowance);
+            const int allowance = (cell->flags() & Qt::ItemIsUserCheckable) ? kCheckBoxAllowance : 0;
+            TextWidths &widths = cell->data(Qt::FontRole).isValid() && cell->font().bold() ? bold : normal;
+            widest = std::max(widest, widths.estimate(text) + allowance);
         }
-        qDebug() << "Column" << column << "widest text:" << widest;
+        qDebug() << "Column" << column << "width:" << widest;
         if (widest > 0)
             m_table->setColumnWidth(column, std::max(widest + 20, 60));
     }

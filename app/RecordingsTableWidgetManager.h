@@ -115,7 +115,7 @@ private:
     void fillTableRow(int row, const RecordingInfoPtr &record);
     void setCell(int row, int column, const RecordingInfo &record, bool highlighted);
     void styleCell(QTableWidgetItem *cell, int column, bool inProgress, bool highlighted) const;
-    void ensureRowHeader(int row);
+    void cellChanged(int row, int column);
     void showPlayingIcon(int row);
     DateTableWidgetItem *dateItem(int row) const;
     QString pathAt(int row) const;
@@ -129,7 +129,6 @@ private:
     int m_playingIconRow = -1;
     bool m_hours12 = false;
     int m_rowHeight = 0;
-    const QIcon m_emptyIcon;
     const QIcon m_playingIcon;
     QFont m_boldFont;
     const QBrush m_inProgressText;

@@ -44,7 +44,7 @@ QStringList rowTexts(const QTableWidget &table, int row)
 {
     QStringList texts;
     for (int column = 0; column < table.columnCount(); ++column)
-        texts << table.item(row, column)->text();
+        texts << table.model()->index(row, column).data().toString();
     return texts;
 }
 
@@ -103,8 +103,11 @@ private Q_SLOTS:
         QVERIFY(m_manager->addRecording(first));
         QCOMPARE(rowTexts(*m_table, 0),
             QStringList({"03/05/2024 12:00:00", "Line 1", "IN", "01:15", "(212) 555-0199", "", "", "", "a"}));
-        for (int column = 0; column < RecordingsTableWidgetManager::ColumnCount; ++column)
-            QCOMPARE(m_table->item(0, column)->data(RecordingsTableWidgetManager::kPathRole).toString(), first->path);
+        for (int column = 0; column < RecordingsTableWidgetManager::ColumnCount; ++column) {
+            // Empty cells of a plain row have no item.
+            if (const QTableWidgetItem *cell = m_table->item(0, column))
+                QCOMPARE(cell->data(RecordingsTableWidgetManager::kPathRole).toString(), first->path);
+        }
 
         auto newer = std::make_shared<RecordingInfo>(*first);
         newer->notes = QStringLiteral("called back");
@@ -112,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!m_manager->addRecording(newer));
         QCOMPARE(m_manager->rowCount(), 1);
         QCOMPARE(m_table->item(0, RecordingsTableWidgetManager::ColNotes)->text(), QStringLiteral("called back"));
-        QCOMPARE(m_table->item(0, RecordingsTableWidgetManager::ColDirection)->text(), QString());
+        QCOMPARE(rowTexts(*m_table, 0).at(RecordingsTableWidgetManager::ColDirection), QString());
         QCOMPARE(m_manager->recordAt(0), RecordingInfoPtr(newer));
 
         // The same path twice in one batch gives one row showing the later record.
@@ -121,7 +124,7 @@ private Q_SLOTS:
         later->notes = QStringLiteral("later");
         QCOMPARE(m_manager->addRecordings({again, later}), 1);
         QCOMPARE(m_manager->rowCount(), 2);
-        QCOMPARE(m_table->item(1, RecordingsTableWidgetManager::ColNotes)->text(), QStringLiteral("later"));
+        QCOMPARE(rowTexts(*m_table, 1).last(), QStringLiteral("later"));
         QVERIFY(!m_manager->updateRecording(makeRecord(QStringLiteral("unknown"))));
     }
 
