@@ -18,7 +18,7 @@ bool DateTableWidgetItem::setTimeFormat24(bool on)
 QString DateTableWidgetItem::displayText() const
 {
     // Rendered when asked: only the visible rows are ever drawn.
-    return value().isValid() ? value().toString(dateTimeDisplayPattern(!m_hours12)) : QString();
+    return formatDateTime(value(), !m_hours12);
 }
 
 QVariant DateTableWidgetItem::data(int role) const

@@ -61,3 +61,34 @@ QString dateTimeDisplayPattern(bool timeFormat24)
 {
     return Settings::formatString(Settings::TimeFormat::DateTime, !timeFormat24);
 }
+
+QString formatDateTime(const QDateTime &value, bool timeFormat24)
+{
+    if (!value.isValid())
+        return {};
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (date.year() < 1000 || date.year() > 9999)
+        return value.toString(dateTimeDisplayPattern(timeFormat24));
+    // "MM/dd/yyyy HH:mm:ss" or "MM/dd/yyyy hh:mm:ss AP"
+    int hour = time.hour();
+    if (!timeFormat24)
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    QString text;
+    text.reserve(22);
+    appendTwoDigits(text, date.month());
+    text += QLatin1Char('/');
+    appendTwoDigits(text, date.day());
+    text += QLatin1Char('/');
+    appendTwoDigits(text, date.year() / 100);
+    appendTwoDigits(text, date.year() % 100);
+    text += QLatin1Char(' ');
+    appendTwoDigits(text, hour);
+    text += QLatin1Char(':');
+    appendTwoDigits(text, time.minute());
+    text += QLatin1Char(':');
+    appendTwoDigits(text, time.second());
+    if (!timeFormat24)
+        text += time.hour() < 12 ? QLatin1String(" AM") : QLatin1String(" PM");
+    return text;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,3 +20,8 @@ QString timeDisplayPattern(bool timeFormat24);
 
 /// The date and time pattern of the table's date cells.
 QString dateTimeDisplayPattern(bool timeFormat24);
+
+/// `value` rendered with `dateTimeDisplayPattern`, without parsing the
+/// pattern on every call: the table renders dates whenever it draws or
+/// measures them. Empty for an invalid value.
+QString formatDateTime(const QDateTime &value, bool timeFormat24);

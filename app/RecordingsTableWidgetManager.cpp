@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -221,12 +222,18 @@ int RecordingsTableWidgetManager::addRecordings(const std::vector<RecordingInfoP
     const bool updates = m_table->updatesEnabled();
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(rowsBefore + int(fresh.size()));
-    int row = rowsBefore;
-    for (const RecordingInfoPtr &record : fresh) {
-        m_records.insert(record->path, record);
-        m_rowIndex.insert(record->path, row);
-        fillTableRow(row++, record);
+    QAbstractItemModel *model = m_table->model();
+    {
+        // One change notice for the new rows instead of one per cell.
+        const QSignalBlocker quiet(model);
+        int row = rowsBefore;
+        for (const RecordingInfoPtr &record : fresh) {
+            m_records.insert(record->path, record);
+            m_rowIndex.insert(record->path, row);
+            fillTableRow(row++, record);
+        }
     }
+    Q_EMIT model->dataChanged(model->index(rowsBefore, 0), model->index(rowCount() - 1, ColumnCount - 1));
     m_table->setUpdatesEnabled(updates);
     return int(fresh.size());
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-// Usage: app_table_bench [--rows=N] [--batch=N] [benchmark options]
+// Usage: app_table_bench [--rows=N] [--batch=N] [--fill-only] [benchmark options]
 //
 // Fills an offscreen 1280x800 table with N records (default 150000) in
 // batches of `batch` (default 2500, what the main window collects in 50 ms),
@@ -33,6 +33,7 @@ namespace {
 
 int gRows = 150000;
 int gBatch = 2500;
+bool gFillOnly = false;
 std::vector<RecordingInfoPtr> gRecords;
 std::map<std::string, double> gBestSeconds;
 
@@ -94,19 +95,35 @@ void record(benchmark::State &state, const std::string &name, double seconds)
         best = seconds;
 }
 
-/// Feeds gRecords in batches through `addBatch`, painting after each; returns the worst batch.
-template <typename AddBatch>
-double fillInBatches(AddBatch addBatch)
-{
-    double worst = 0;
-    for (size_t first = 0; first < gRecords.size(); first += size_t(gBatch)) {
-        const auto begin = Clock::now();
-        const size_t end = std::min(gRecords.size(), first + size_t(gBatch));
-        addBatch(std::vector<RecordingInfoPtr>(gRecords.begin() + qsizetype(first), gRecords.begin() + qsizetype(end)));
-        QApplication::processEvents();
-        worst = std::max(worst, secondsSince(begin));
+struct BatchTimes {
+    std::vector<double> seconds;
+    double percentile(double p) const
+    {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
     }
-    return worst;
+    void report(benchmark::State &state, const std::string &prefix) const
+    {
+        state.counters[prefix + "p50_ms"] = percentile(0.5) * 1000;
+        state.counters[prefix + "p95_ms"] = percentile(0.95) * 1000;
+        state.counters[prefix + "worst_ms"] = percentile(1.0) * 1000;
+    }
+};
+
+/// Feeds `records` in batches through `addBatch`, painting after each.
+template <typename AddBatch>
+BatchTimes feedInBatches(const std::vector<RecordingInfoPtr> &records, AddBatch addBatch)
+{
+    BatchTimes times;
+    for (size_t first = 0; first < records.size(); first += size_t(gBatch)) {
+        const auto begin = Clock::now();
+        const size_t end = std::min(records.size(), first + size_t(gBatch));
+        addBatch(std::vector<RecordingInfoPtr>(records.begin() + qsizetype(first), records.begin() + qsizetype(end)));
+        QApplication::processEvents();
+        times.seconds.push_back(secondsSince(begin));
+    }
+    return times;
 }
 
 void BM_ManagerFill(benchmark::State &state)
@@ -116,11 +133,14 @@ void BM_ManagerFill(benchmark::State &state)
         RecordingsTableWidgetManager manager(table.get());
         const double heapBefore = heapMegabytes();
         const auto begin = Clock::now();
-        const double worst = fillInBatches([&](const std::vector<RecordingInfoPtr> &batch) { manager.addRecordings(batch); });
+        const BatchTimes fill =
+            feedInBatches(gRecords, [&](const std::vector<RecordingInfoPtr> &batch) { manager.addRecordings(batch); });
         record(state, "manager fill", secondsSince(begin));
-        state.counters["worst_batch_ms"] = worst * 1000;
+        fill.report(state, "batch_");
         state.counters["heap_MB"] = heapMegabytes() - heapBefore;
         state.counters["rows"] = manager.rowCount();
+        if (gFillOnly)
+            continue;
 
         auto step = Clock::now();
         table->setSortingEnabled(true); // what the sorting timer does
@@ -135,18 +155,13 @@ void BM_ManagerFill(benchmark::State &state)
         manager.autosizeColumns();
         state.counters["autosize_ms"] = secondsSince(step) * 1000;
 
+        // Every row again with new notes, into the sorted table.
         const std::vector<RecordingInfoPtr> changed = makeRecords(gRows, QStringLiteral("checked"));
         step = Clock::now();
-        double worstRefresh = 0;
-        for (size_t first = 0; first < changed.size(); first += size_t(gBatch)) {
-            const auto batchBegin = Clock::now();
-            manager.addRecordings(
-                {changed.begin() + qsizetype(first), changed.begin() + qsizetype(std::min(changed.size(), first + size_t(gBatch)))});
-            QApplication::processEvents();
-            worstRefresh = std::max(worstRefresh, secondsSince(batchBegin));
-        }
-        state.counters["refresh_all_sorted_ms"] = secondsSince(step) * 1000;
-        state.counters["worst_refresh_batch_ms"] = worstRefresh * 1000;
+        const BatchTimes refresh =
+            feedInBatches(changed, [&](const std::vector<RecordingInfoPtr> &batch) { manager.addRecordings(batch); });
+        state.counters["refresh_all_ms"] = secondsSince(step) * 1000;
+        refresh.report(state, "refresh_batch_");
 
         step = Clock::now();
         manager.clear();
@@ -172,7 +187,7 @@ void BM_PlainTableFill(benchmark::State &state)
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         const double heapBefore = heapMegabytes();
         const auto begin = Clock::now();
-        const double worst = fillInBatches([&](const std::vector<RecordingInfoPtr> &batch) {
+        const BatchTimes fill = feedInBatches(gRecords, [&](const std::vector<RecordingInfoPtr> &batch) {
             int row = table->rowCount();
             table->setRowCount(row + int(batch.size()));
             for (const RecordingInfoPtr &r : batch) {
@@ -192,7 +207,7 @@ void BM_PlainTableFill(benchmark::State &state)
             }
         });
         record(state, "plain table fill", secondsSince(begin));
-        state.counters["worst_batch_ms"] = worst * 1000;
+        fill.report(state, "batch_");
         state.counters["heap_MB"] = heapMegabytes() - heapBefore;
     }
     state.SetItemsProcessed(state.iterations() * gRows);
@@ -207,6 +222,8 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         if (arg.rfind("--rows=", 0) == 0)
             gRows = std::stoi(arg.substr(7));
+        else if (arg == "--fill-only")
+            gFillOnly = true;
         else if (arg.rfind("--batch=", 0) == 0)
             gBatch = std::max(1, std::stoi(arg.substr(8)));
         else

@@ -97,6 +97,23 @@ private Q_SLOTS:
             QCOMPARE(formatDuration(input.toLongLong(), kind.endsWith(QLatin1String("+h"))), expected);
     }
 
+    void datesRenderAsTheirPattern_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::newRow("midnight") << QDateTime(QDate(2024, 3, 5), QTime(0, 5, 9));
+        QTest::newRow("morning") << QDateTime(QDate(2020, 8, 8), QTime(2, 20, 20));
+        QTest::newRow("noon") << QDateTime(QDate(1999, 12, 31), QTime(12, 0));
+        QTest::newRow("evening") << QDateTime(QDate(2050, 1, 1), QTime(23, 59, 59));
+        QTest::newRow("early year") << QDateTime(QDate(812, 6, 1), QTime(13, 1, 2));
+        QTest::newRow("invalid") << QDateTime();
+    }
+    void datesRenderAsTheirPattern()
+    {
+        QFETCH(QDateTime, value);
+        for (bool timeFormat24 : {true, false})
+            QCOMPARE(formatDateTime(value, timeFormat24), value.toString(dateTimeDisplayPattern(timeFormat24)));
+    }
+
     void addingAnExistingPathRefreshesItsRow()
     {
         const auto first = makeRecord(QStringLiteral("a"));
