@@ -2,9 +2,10 @@
 
 #include "DirectoryVisitor.h"
 #include "RecordingsFilter.h"
+#include "XAV-paths.h"
+#include "auFormat.h"
 #include "enumerateDirectory.h"
 #include "monitorDirectory.h"
-#include "XAV-paths.h"
 
 #include <QDebug>
 
@@ -25,18 +26,17 @@ bool AudioDirectoryFileScanner::beginScan(const std::string &path)
     std::error_code error;
     if (!std::filesystem::is_directory(path, error))
         return false;
-    {
-        std::lock_guard lock(m_liveLock);
-        m_reportedLive.clear();
-    }
-    const std::string &folder = path;
-    // The monitor starts first, so a file created while the walk starts is
-    // seen by one of them.
+    m_live.clear();
+    // The monitor sets up its watches on its own thread, so a file created
+    // while the scan starts may be missed by it; the walk still finds it
+    // unless its folder was listed before. Whatever both report, the table
+    // merges by path.
     m_monitor = dirmonitor::monitorDirectory(
-        folder, [this](const std::string &added) { onFileCreate(added); },
-        [this](const std::string &removed) { onFileDelete(removed); });
+        path, [this](const std::string &added) { onFileCreate(added); },
+        [this](const std::string &removed) { onFileDelete(removed); },
+        [this](const std::string &written) { onFileWritten(written); });
     m_visitor = std::make_shared<DirectoryVisitor>(this);
-    m_enumerator = dirmonitor::enumerateDirectory(folder, m_visitor);
+    m_enumerator = dirmonitor::enumerateDirectory(path, m_visitor);
     return true;
 }
 
@@ -55,7 +55,7 @@ bool AudioDirectoryFileScanner::processDirectory(const std::string &path)
     return acceptDirectory(path);
 }
 
-void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths, Source source)
+void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths)
 {
     // Read once per batch: both are fixed while a scan runs.
     const std::string rootPath = root();
@@ -64,25 +64,28 @@ void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths, 
         if (isStopRequested())
             return;
         touch();
-        {
-            std::lock_guard lock(m_liveLock);
-            if (source == Source::Monitor)
-                m_reportedLive.insert(path);
-            else if (m_reportedLive.contains(path))
-                continue;
-        }
         const std::string relative = extractXAVRelativePathByRoot(path, rootPath).value_or(std::string());
-        if (!recordings->acceptPath(relative, false))
-            continue;
-        try {
-            const RecordingInfoPtr record = makeRecordingInfo(path);
-            if (recordings->accept(record, relative))
-                emitRecording(record);
-        } catch (const std::exception &e) {
-            qDebug().noquote().nospace() << "Can't open file: " << path.c_str() << " (" << e.what() << ")";
-        } catch (...) {
-            qDebug().noquote().nospace() << "Can't open file: " << path.c_str();
-        }
+        if (recordings->acceptPath(relative, false))
+            readRecording(path, relative, *recordings);
+    }
+}
+
+void AudioDirectoryFileScanner::readRecording(
+    const std::string &path, const std::string &relative, const RecordingsFilter &recordings)
+{
+    LiveRecordingFiles::Read read(m_live, path);
+    // Measured before reading: a file that grows meanwhile is read again on its write.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    read.setHeaderMissing(!error && size < au::kHeaderSize);
+    try {
+        const RecordingInfoPtr record = makeRecordingInfo(path);
+        if (recordings.accept(record, relative))
+            emitRecording(record);
+    } catch (const std::exception &e) {
+        qDebug().noquote().nospace() << "Can't open file: " << path.c_str() << " (" << e.what() << ")";
+    } catch (...) {
+        qDebug().noquote().nospace() << "Can't open file: " << path.c_str();
     }
 }
 
@@ -95,10 +98,17 @@ void AudioDirectoryFileScanner::onFileCreate(const std::string &path)
         return;
     }
     qDebug().noquote().nospace() << "Added a file: " << path.c_str();
-    processFiles({path}, Source::Monitor);
+    processFiles({ path });
 }
 
 void AudioDirectoryFileScanner::onFileDelete(const std::string &path)
 {
     qDebug().noquote().nospace() << "DELETED: " << path.c_str();
+    m_live.forget(path);
+}
+
+void AudioDirectoryFileScanner::onFileWritten(const std::string &path)
+{
+    if (m_live.wantsReadAfterWrite(path))
+        processFiles({ path });
 }

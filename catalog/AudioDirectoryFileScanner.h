@@ -1,23 +1,21 @@
 #pragma once
 
 #include "AudioDirectoryScannerBase.h"
+#include "LiveRecordingFiles.h"
 #include "directoryVisitor.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 
 class DirectoryVisitor;
 
 /// Finds recordings by walking the folder tree and reading every candidate
 /// file's header; while a scan is active it also watches the tree and
-/// reports recordings that are created meanwhile.
+/// reports recordings that are created meanwhile, reading a new recording
+/// again once the logger has written its header.
 class AudioDirectoryFileScanner : public AudioDirectoryScannerBase {
     Q_OBJECT
 public:
-    enum class Source { Walk, Monitor };
-
     explicit AudioDirectoryFileScanner(std::shared_ptr<RecordingsFilter> filter, QObject *parent = nullptr);
     ~AudioDirectoryFileScanner() override;
 
@@ -30,17 +28,16 @@ private:
 
     /// Enumerator's thread (folders of the walk) or monitor's thread (new folders).
     bool processDirectory(const std::string &path);
-    /// Enumerator's thread (Walk) or monitor's thread (Monitor).
-    void processFiles(const dirmonitor::pathList &paths, Source source);
+    /// Enumerator's thread (the walk) or monitor's thread (new and written files).
+    void processFiles(const dirmonitor::pathList &paths);
+    void readRecording(
+        const std::string &path, const std::string &relative, const RecordingsFilter &recordings);
     void onFileCreate(const std::string &path);
     void onFileDelete(const std::string &path);
+    void onFileWritten(const std::string &path);
 
     std::shared_ptr<void> m_enumerator;
     std::shared_ptr<void> m_monitor;
     std::shared_ptr<DirectoryVisitor> m_visitor;
-
-    // Files the monitor reported during this scan: the walk may still reach
-    // their folder and must not report them a second time.
-    std::mutex m_liveLock;
-    std::unordered_set<std::string> m_reportedLive;
+    LiveRecordingFiles m_live;
 };

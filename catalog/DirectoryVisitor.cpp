@@ -5,7 +5,7 @@
 void DirectoryVisitor::visitFiles(std::shared_ptr<dirmonitor::pathList> files)
 {
     if (files)
-        m_scanner->processFiles(*files, AudioDirectoryFileScanner::Source::Walk);
+        m_scanner->processFiles(*files);
 }
 
 bool DirectoryVisitor::visitDirectory(const std::string &path)

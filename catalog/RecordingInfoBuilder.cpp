@@ -1,5 +1,6 @@
 #include "RecordingInfoBuilder.h"
 
+#include <algorithm>
 #include <utility>
 
 RecordingInfoBuilder::RecordingInfoBuilder(Consumer consumer)
@@ -17,7 +18,9 @@ void RecordingInfoBuilder::setFileName(const QString &name)
     if (!m_record)
         return;
     // Folders named in the catalog are ignored: the file lies beside the catalog.
-    const qsizetype nameStart = name.lastIndexOf(QLatin1Char('/')) + 1;
+    // The name is the logger's text: loggers on Windows separate folders with backslashes.
+    const qsizetype nameStart
+        = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1;
     const qsizetype folderEnd = m_catalogPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = folderEnd < 0 ? QString() : m_catalogPath.left(folderEnd + 1);
     m_record->path = folder + name.mid(nameStart);

@@ -46,6 +46,11 @@ int numberOrZero(QStringView text)
     return ok ? value : 0;
 }
 
+void logNotUnderRoot(const QString &path, const QString &root)
+{
+    qDebug() << "Can't make relative path" << path << root;
+}
+
 } // namespace
 
 std::optional<QString> extractXAVRelativePathByRoot(const QString &path, const QString &root)
@@ -56,7 +61,7 @@ std::optional<QString> extractXAVRelativePathByRoot(const QString &path, const Q
             && (path.size() == root.size() || root.endsWith(QLatin1Char(kSeparator))
                 || path.at(root.size()) == QLatin1Char(kSeparator)));
     if (!under) {
-        qDebug() << "Can't make relative path" << path << root;
+        logNotUnderRoot(path, root);
         return std::nullopt;
     }
     qsizetype begin = root.size();
@@ -75,12 +80,10 @@ std::optional<std::string> extractXAVRelativePathByRoot(const std::string &path,
         || (path.starts_with(root)
             && (path.size() == root.size() || root.back() == kSeparator || path[root.size()] == kSeparator));
     if (!under) {
-        // The text form writes the debug line.
-        const auto relative
-            = extractXAVRelativePathByRoot(QString::fromStdString(path), QString::fromStdString(root));
-        if (!relative)
-            return std::nullopt;
-        return relative->toStdString();
+        // Bytes that differ name different folders, even where both read as
+        // the same replacement character in the text form used for the log.
+        logNotUnderRoot(QString::fromStdString(path), QString::fromStdString(root));
+        return std::nullopt;
     }
     std::size_t begin = root.size();
     while (begin < path.size() && path[begin] == kSeparator)

@@ -19,7 +19,9 @@ namespace dirmonitor {
 
 namespace {
 
-constexpr std::uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+// Writes are watched for live recordings: a logger creates the file before it writes the header.
+constexpr std::uint32_t kFolderMask
+    = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR;
 // Both halves of a rename are queued by one system call, but a read can fall between them.
 constexpr int kMoveGraceMs = 10;
 
@@ -169,6 +171,12 @@ void dirMonitorInotify::handleEvent(const inotify_event &event)
     const std::string name = join(watch->second, event.name);
     const bool isFolder = event.mask & IN_ISDIR;
 
+    // Writes from other threads may come between the halves of a rename.
+    if (event.mask & (IN_MODIFY | IN_CLOSE_WRITE)) {
+        if (!isFolder)
+            m_visitor->fileWritten(name);
+        return;
+    }
     if (m_pendingMove) {
         if ((event.mask & IN_MOVED_TO) && event.cookie == m_pendingMove->cookie) {
             if (m_pendingMove->isFolder)

@@ -17,7 +17,8 @@ namespace dirmonitor {
 /// below it; folders that appear get a watch of their own and what they
 /// already hold is reported as added. Moves into or out of the tree count as
 /// added or removed; a rename inside the tree is reported as neither.
-/// Modifications are not reported in folder mode.
+/// In folder mode every write to a file in the tree is reported as written
+/// (inotify folds repeated writes that nothing else came between).
 class dirMonitorInotify : public dirMonitor {
 public:
     dirMonitorInotify() = default;

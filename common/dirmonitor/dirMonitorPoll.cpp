@@ -55,12 +55,16 @@ void dirMonitorPoll::process(int timeoutMs)
     }
     if (!m_visitor)
         return;
+    const auto relative = [&] { return fs::path(event.path).lexically_relative(m_root).string(); };
     switch (event.kind) {
     case monitorEvent::added:
-        m_visitor->fileAdded(fs::path(event.path).lexically_relative(m_root).string());
+        m_visitor->fileAdded(relative());
         break;
     case monitorEvent::removed:
-        m_visitor->fileRemoved(fs::path(event.path).lexically_relative(m_root).string());
+        m_visitor->fileRemoved(relative());
+        break;
+    case monitorEvent::written:
+        m_visitor->fileWritten(relative());
         break;
     case monitorEvent::changed:
         m_visitor->changed();

@@ -10,8 +10,9 @@ namespace dirmonitor {
 
 /// Watches a folder tree by polling, for file systems that deliver no change
 /// notifications: one thread per folder compares the folder's listing about
-/// once a second and queues what changed (at most 16 events wait at a time);
-/// `process` reports one queued event per call.
+/// once a second, checks the files that appeared for writes, and queues what
+/// changed (at most 16 events wait at a time); `process` reports one queued
+/// event per call.
 class dirMonitorPoll : public dirMonitor {
 public:
     dirMonitorPoll() = default;

@@ -80,6 +80,41 @@ void dirMonitorPollHelper::list(bool initial)
     }
 }
 
+std::optional<dirMonitorPollHelper::fileState> dirMonitorPollHelper::readFileState(const std::string &path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    const auto time = fs::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    return fileState { size, time, 0 };
+}
+
+bool dirMonitorPollHelper::reportWrites()
+{
+    for (auto it = m_newFiles.begin(); it != m_newFiles.end();) {
+        const auto now = readFileState(it->first);
+        // A file that is gone is reported removed by the comparison.
+        if (!now) {
+            it = m_newFiles.erase(it);
+            continue;
+        }
+        fileState &known = it->second;
+        if (now->size != known.size || now->time != known.time) {
+            known = *now;
+            if (!m_queue.post({ monitorEvent::written, it->first }))
+                return false;
+        } else if (++known.quietCycles >= kQuietCycles) {
+            it = m_newFiles.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    return true;
+}
+
 bool dirMonitorPollHelper::compare()
 {
     list(false);
@@ -94,12 +129,17 @@ bool dirMonitorPollHelper::compare()
 
     for (auto &path : added) {
         const bool folder = isRealFolder(path);
+        // Taken before the file is reported, so a write after a reader's first look is seen.
+        const auto state = folder ? std::nullopt : readFileState(path);
         if (!m_queue.post({ monitorEvent::added, path }))
             return false;
         if (folder)
             controller().launch(std::make_unique<dirMonitorPollHelper>(controller(), m_queue, path, false));
+        else if (state)
+            m_newFiles.insert_or_assign(path, *state);
     }
     for (auto &path : removed) {
+        m_newFiles.erase(path);
         if (!m_queue.post({ monitorEvent::removed, std::move(path) }))
             return false;
     }
@@ -127,6 +167,8 @@ void dirMonitorPollHelper::threadFunction()
                 m_lastTime = time;
             }
         }
+        if (m_isFolder && !reportWrites())
+            return;
         if (sleepUnlessStopped(kInterval))
             return;
     }

@@ -7,11 +7,12 @@
 
 namespace dirmonitor {
 
-dirMonitorWorker::dirMonitorWorker(
-    std::string folder, callback added, callback removed, std::shared_ptr<monitorFactory> factory)
+dirMonitorWorker::dirMonitorWorker(std::string folder, callback added, callback removed, callback written,
+    std::shared_ptr<monitorFactory> factory)
     : m_folder(std::move(folder))
     , m_added(std::move(added))
     , m_removed(std::move(removed))
+    , m_written(std::move(written))
     , m_factory(std::move(factory))
 {
 }
@@ -29,14 +30,23 @@ void dirMonitorWorker::run()
 
 void dirMonitorWorker::fileAdded(const std::string &name)
 {
-    if (m_added)
-        m_added(fullPath(name));
+    report(m_added, name);
 }
 
 void dirMonitorWorker::fileRemoved(const std::string &name)
 {
-    if (m_removed)
-        m_removed(fullPath(name));
+    report(m_removed, name);
+}
+
+void dirMonitorWorker::fileWritten(const std::string &name)
+{
+    report(m_written, name);
+}
+
+void dirMonitorWorker::report(const callback &to, const std::string &name) const
+{
+    if (to)
+        to(fullPath(name));
 }
 
 std::string dirMonitorWorker::fullPath(const std::string &name) const

@@ -10,13 +10,13 @@
 namespace dirmonitor {
 
 /// The monitor actor's worker: asks the factory for a monitor of its folder
-/// and drives it, handing full paths to the callbacks.
+/// and drives it, handing full paths to the callbacks (any may be empty).
 class dirMonitorWorker : public dirUpdateVisitorNull {
 public:
     using callback = std::function<void(const std::string &path)>;
 
-    dirMonitorWorker(
-        std::string folder, callback added, callback removed, std::shared_ptr<monitorFactory> factory);
+    dirMonitorWorker(std::string folder, callback added, callback removed, callback written,
+        std::shared_ptr<monitorFactory> factory);
 
     /// Runs on the monitor's thread until that thread is interrupted; returns
     /// at once when the folder cannot be watched.
@@ -24,16 +24,19 @@ public:
 
     void fileAdded(const std::string &name) override;
     void fileRemoved(const std::string &name) override;
+    void fileWritten(const std::string &name) override;
 
     /// How long one wait for changes lasts, and so the longest delay before a stop is seen.
     static constexpr int kProcessTimeoutMs = 1000;
 
 private:
     std::string fullPath(const std::string &name) const;
+    void report(const callback &to, const std::string &name) const;
 
     std::string m_folder;
     callback m_added;
     callback m_removed;
+    callback m_written;
     std::shared_ptr<monitorFactory> m_factory;
 };
 

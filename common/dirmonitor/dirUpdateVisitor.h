@@ -19,6 +19,9 @@ public:
     virtual void fileAdded(const std::string &name) = 0;
     /// A file or folder disappeared; relative as for `fileAdded`.
     virtual void fileRemoved(const std::string &name) = 0;
+    /// A file was written to; relative as for `fileAdded`. Which files a
+    /// monitor reports this for is its own to say.
+    virtual void fileWritten(const std::string &name) = 0;
     /// A wait ended without any change.
     virtual void idle() = 0;
 };

@@ -11,6 +11,7 @@ public:
     void sizeChanged(std::int64_t) override { }
     void fileAdded(const std::string &) override { }
     void fileRemoved(const std::string &) override { }
+    void fileWritten(const std::string &) override { }
     void idle() override { }
 };
 

@@ -144,7 +144,7 @@ TEST_F(FileScannerTest, WalkReportsEveryRecordingFileAndReadsImpostorsWithDefaul
     EXPECT_FALSE(scanner.isScanning());
 }
 
-TEST_F(FileScannerTest, RecordingMovedInDuringTheWalkIsReportedOnceAndAgainWhenReplaced)
+TEST_F(FileScannerTest, RecordingMovedInDuringTheWalkIsReportedByTheMonitorAndTheWalk)
 {
     writeRecording(m_day1 / "101500ua.au", "Line 1");
     writeRecording(m_day2 / "111500ua.au", "Line 2");
@@ -155,20 +155,65 @@ TEST_F(FileScannerTest, RecordingMovedInDuringTheWalkIsReportedOnceAndAgainWhenR
     ASSERT_TRUE(scanner.start(m_root.string()));
     waitUntilWatched(recorder, m_day1);
 
-    // The walk waits before listing Line 2; the new file is there by the time it does.
+    // The walk waits before listing Line 2; the new file is there by the time
+    // it does, and the walk reads it too (the table merges records by path).
     const fs::path arrived = m_day2 / "121500ua.au";
     moveRecordingIn(m_dir.path() / "incoming.au", arrived, "Line 2");
     ASSERT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 1; }));
     gate.set_value();
     ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
-    EXPECT_EQ(recorder.count(q(arrived)), 1u);
+    EXPECT_EQ(recorder.count(q(arrived)), 2u);
     EXPECT_EQ(recorder.count(q(m_day2 / "111500ua.au")), 1u);
 
     // The monitor runs until stop: a second arrival under the same name is news.
     moveRecordingIn(m_dir.path() / "again.au", arrived, "Line 2");
-    EXPECT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 2; }));
+    EXPECT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 3; }));
     scanner.stop();
     EXPECT_EQ(recorder.count(q(m_day1 / "101500ua.au")), 1u);
+}
+
+TEST_F(FileScannerTest, CallStartedDuringTheScanShowsItsHeaderOnceTheLoggerHasWrittenIt)
+{
+    writeRecording(m_day1 / "101500ua.au", "Line 1");
+    AudioDirectoryFileScanner scanner(std::make_shared<DefaultRecordingsFilter>(nullptr));
+    ScanRecorder recorder(scanner);
+    ASSERT_TRUE(scanner.start(m_root.string()));
+    // After the walk only the monitor reports.
+    ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
+    waitUntilWatched(recorder, m_day1);
+
+    // As a logger does: the file first, the header in two writes, then audio.
+    const fs::path live = m_day1 / "121500ua.au";
+    const auto bytes = testsupport::XavFixture()
+                           .value("CHANNEL", "Front desk")
+                           .value("NUMBER", "5551234")
+                           .value("DATE", "20240110")
+                           .value("TIME", "121500")
+                           .sizeWord(0xFFFFFFFFu)
+                           .audio(4000, 0xFF)
+                           .bytes();
+    std::ofstream out(live, std::ios::binary);
+    ASSERT_TRUE(scantest::eventually([&] { return recorder.count(q(live)) > 0; }));
+    EXPECT_TRUE(recorder.last(q(live))->number.isEmpty()) << "read before the header was written";
+    const auto write = [&](std::size_t from, std::size_t to) {
+        out.write(
+            reinterpret_cast<const char *>(bytes.data() + from), static_cast<std::streamsize>(to - from));
+        out.flush();
+    };
+    write(0, 600);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    write(600, 2048);
+    write(2048, bytes.size());
+
+    ASSERT_TRUE(scantest::eventually([&] { return recorder.last(q(live))->number == "5551234"; }));
+    // Writes after the header need no further reads; let any straggler arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const RecordingInfo shown = *recorder.last(q(live));
+    EXPECT_EQ(shown.number, "5551234");
+    EXPECT_EQ(shown.lineName, "Line 1") << "a recording in progress is named after its line folder";
+    EXPECT_EQ(shown.start, QDateTime(QDate(2024, 1, 10), QTime(12, 15)));
+    EXPECT_TRUE(shown.inProgress);
+    scanner.stop();
 }
 
 TEST_F(FileScannerTest, DeletedRecordingIsOnlyLogged)

@@ -97,6 +97,25 @@ TEST_F(BuilderFixture, BuildsRecordBesideTheCatalog)
     EXPECT_EQ(r.length, -1);
 }
 
+TEST_F(BuilderFixture, KeepsOnlyTheLastComponentOfTheCatalogsFileName)
+{
+    // Loggers on Windows write their own folders with backslashes.
+    const QString names[] = {
+        QStringLiteral("101500ua.au"),
+        QStringLiteral("C:/elsewhere/101500ua.au"),
+        QStringLiteral("C:\\LOGGER AUDIO\\L1\\20240115\\101500ua.au"),
+        QStringLiteral("\\\\server\\share/L1\\101500ua.au"),
+    };
+    builder.setCatalogFile(QStringLiteral("/rec/L1/20240115/catalog.xml"));
+    for (const QString &name : names) {
+        builder.beginRecord();
+        builder.setFileName(name);
+        builder.endRecord();
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back()->path.toStdString(), "/rec/L1/20240115/101500ua.au") << name.toStdString();
+    }
+}
+
 TEST_F(BuilderFixture, LengthFinishesTheRecord)
 {
     builder.beginRecord();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,17 @@ public:
     {
         std::lock_guard lock(m_lock);
         return m_records;
+    }
+
+    /// The record reported last for `path`, if any.
+    std::optional<RecordingInfo> last(const QString &path) const
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = std::find_if(
+            m_records.rbegin(), m_records.rend(), [&](const RecordingInfo &r) { return r.path == path; });
+        if (found == m_records.rend())
+            return std::nullopt;
+        return *found;
     }
 
     std::size_t count(const QString &path) const

@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(Layout, RelativePathTest,
         RelativeCase { "/other/rec/x.au", "/rec", std::nullopt },
         // A longer folder name is not below the root.
         RelativeCase { "/recordings/x.au", "/rec", std::nullopt },
-        RelativeCase { "/re", "/rec", std::nullopt }));
+        RelativeCase { "/re", "/rec", std::nullopt },
+        // Paths are bytes: different invalid UTF-8 bytes are different folders.
+        RelativeCase { "\xfe/x.au", "\xff", std::nullopt },
+        RelativeCase { "/rec\xfe/x.au", "/rec\xff", std::nullopt },
+        RelativeCase { "/rec\xff/x.au", "/rec\xff", "x.au" }));
 
 TEST(RelativePathTest, QStringVariantAgrees)
 {

@@ -28,6 +28,10 @@ public:
     {
         return [this](const std::string &path) { push("-" + path); };
     }
+    std::function<void(const std::string &)> written()
+    {
+        return [this](const std::string &path) { push("~" + path); };
+    }
     bool waitFor(const std::string &event) { return waitForPrefix(event, 15s); }
     bool waitForPrefix(const std::string &prefix, std::chrono::milliseconds timeout)
     {
@@ -89,7 +93,8 @@ TEST_P(MonitorDirectoryTest, CallbacksGetTheRootJoinedWithTheName)
     testsupport::TempDir root;
     fs::create_directories(root / "Line02");
     callbackLog log;
-    auto handle = monitorDirectory(root.path().string(), log.added(), log.removed(), GetParam().make());
+    auto handle = monitorDirectory(
+        root.path().string(), log.added(), log.removed(), log.written(), GetParam().make());
     // The monitor reports only what changes after it has started; keep creating until it is seen.
     const std::string base = root.path().string();
     ASSERT_TRUE([&] {
@@ -103,6 +108,8 @@ TEST_P(MonitorDirectoryTest, CallbacksGetTheRootJoinedWithTheName)
 
     writeFile(root / "Line02/x.au");
     ASSERT_TRUE(log.waitFor("+" + base + "/Line02/x.au"));
+    std::ofstream(root / "Line02/x.au", std::ios::app) << "more";
+    ASSERT_TRUE(log.waitFor("~" + base + "/Line02/x.au"));
     fs::remove(root / "Line02/x.au");
     ASSERT_TRUE(log.waitFor("-" + base + "/Line02/x.au"));
 
@@ -128,7 +135,7 @@ TEST(MonitorDirectoryStopTest, FolderThatCannotBeWatchedEndsTheThreadQuietly)
 {
     testsupport::TempDir root;
     callbackLog log;
-    auto handle = monitorDirectory((root / "missing").string(), log.added(), log.removed(),
+    auto handle = monitorDirectory((root / "missing").string(), log.added(), log.removed(), nullptr,
         std::make_shared<fixedFactory<dirMonitorInotify>>());
     std::this_thread::sleep_for(100ms);
     EXPECT_LT(timeToDrop(handle), 500ms);

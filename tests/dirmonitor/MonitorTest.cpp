@@ -74,6 +74,23 @@ TEST_P(MonitorTest, CreateRenameDeleteInSubfolder)
     EXPECT_FALSE(m_rec.has("+Line02"));
 }
 
+TEST_P(MonitorTest, WritesToANewFileAreReportedUntilItIsRemoved)
+{
+    start();
+    // As a logger does: the file first, its header later, through one open stream.
+    std::ofstream live(m_root / "Line02/live.au", std::ios::binary);
+    ASSERT_TRUE(seen("+Line02/live.au"));
+    live << std::string(600, 'h') << std::flush;
+    ASSERT_TRUE(seen("~Line02/live.au"));
+    const auto writes = m_rec.count("~Line02/live.au");
+    live << std::string(600, 'a') << std::flush;
+    ASSERT_TRUE(driveUntil(*m_monitor, [&] { return m_rec.count("~Line02/live.au") > writes; }));
+    live.close();
+
+    fs::remove(m_root / "Line02/live.au");
+    EXPECT_TRUE(seen("-Line02/live.au"));
+}
+
 TEST_P(MonitorTest, NewSubfolderThatAlreadyHoldsFilesReportsItThenItsFiles)
 {
     testsupport::TempDir staging;
@@ -179,7 +196,7 @@ TEST(InotifyMonitorTest, RenamedFolderReportsItsFilesUnderTheNewName)
     fs::rename(root / "A", root / "B");
     writeFile(root / "B/Sub/x.au");
     ASSERT_TRUE(driveUntilSeen(monitor, rec, "+B/Sub/x.au"));
-    EXPECT_EQ(rec.events, std::vector<std::string> { "+B/Sub/x.au" });
+    EXPECT_EQ(rec.entries(), std::vector<std::string> { "+B/Sub/x.au" });
 }
 
 TEST(InotifyMonitorTest, FolderMovedOutIsRemovedAndNoLongerWatched)
@@ -196,7 +213,7 @@ TEST(InotifyMonitorTest, FolderMovedOutIsRemovedAndNoLongerWatched)
     writeFile(outside / "Gone/late.au");
     writeFile(root / "marker");
     ASSERT_TRUE(driveUntilSeen(monitor, rec, "+marker"));
-    EXPECT_EQ(rec.events, (std::vector<std::string> { "-Gone", "+marker" }));
+    EXPECT_EQ(rec.entries(), (std::vector<std::string> { "-Gone", "+marker" }));
 }
 
 TEST(InotifyMonitorTest, MissingPathCannotStart)

@@ -8,22 +8,32 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace dirmonitor::test {
 
-/// Records notifications as "+name", "-name", "size N" and "changed".
+/// Records notifications as "+name", "-name", "~name" (written), "size N" and "changed".
 struct recorder : dirUpdateVisitorNull {
     std::vector<std::string> events;
 
     void fileAdded(const std::string &name) override { events.push_back("+" + name); }
     void fileRemoved(const std::string &name) override { events.push_back("-" + name); }
+    void fileWritten(const std::string &name) override { events.push_back("~" + name); }
     void sizeChanged(std::int64_t size) override { events.push_back("size " + std::to_string(size)); }
     void changed() override { events.push_back("changed"); }
 
     bool has(const std::string &event) const { return std::count(events.begin(), events.end(), event) > 0; }
     long count(const std::string &event) const { return std::count(events.begin(), events.end(), event); }
+    /// The events without the writes, which come with every file written.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> result;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(result),
+            [](const std::string &e) { return !e.starts_with('~'); });
+        return result;
+    }
 };
 
 struct idleCounter : dirUpdateVisitorNull {

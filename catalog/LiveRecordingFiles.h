@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+/// What a file scan knows about recordings that are being written. A logger
+/// creates a recording before it writes the header, so a file read while
+/// shorter than its header is read again when it is written to. Reads of one
+/// file never overlap (the walk and the monitor may both reach it), so the
+/// record reported last for a path always comes from the latest read.
+/// Thread-safe.
+class LiveRecordingFiles {
+public:
+    /// A claim on reading one file: while it lives, no other claim on the
+    /// same path exists. Waits for an earlier claim to end.
+    class Read {
+    public:
+        Read(LiveRecordingFiles &files, std::string path);
+        ~Read();
+        Read(const Read &) = delete;
+        Read &operator=(const Read &) = delete;
+
+        /// Says whether this read finds the header still missing; such a
+        /// file is read again on its next write.
+        void setHeaderMissing(bool missing);
+
+    private:
+        LiveRecordingFiles &m_files;
+        const std::string m_path;
+    };
+
+    /// Whether a write to `path` calls for reading it again: the last read
+    /// found no header, or a read is under way and may have missed the write.
+    bool wantsReadAfterWrite(const std::string &path) const;
+    /// The file is gone.
+    void forget(const std::string &path);
+    /// Forgets every file; only while no claim exists.
+    void clear();
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_readEnded;
+    std::unordered_set<std::string> m_reading;
+    std::unordered_set<std::string> m_headerMissing;
+};
