@@ -43,12 +43,6 @@ void writeAt(std::iostream &io, std::int64_t position, const void *data, std::si
         throw std::runtime_error("Writing the recording failed");
 }
 
-void writeWord(std::iostream &io, au::headerBuffer &header, std::size_t offset, std::uint32_t value)
-{
-    au::putBE32(header.data() + offset, value);
-    writeAt(io, std::int64_t(offset), header.data() + offset, 4);
-}
-
 // The first bytes of a recording, read once: enough for the header and the
 // usual extended area, more on demand. Positions past what was read go to the
 // file, unless the read already reached its end.
@@ -278,6 +272,7 @@ void impl::load()
     m_damaged = false;
     m_fidEvaluated = false;
     m_header.fill(0);
+    m_onDisk.fill(0);
     extended.beginLoad();
 
     bool wordsDecoded = false;
@@ -305,6 +300,7 @@ void impl::load()
             // the lock; the entries are decoded from memory.
             leadingBytes lead(*file);
             lead.load();
+            std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
             try {
                 length = fileLength(holder->current());
             } catch (const std::runtime_error &) {
@@ -480,11 +476,33 @@ void impl::settleDiscriminator()
     m_fidPending.reset();
 }
 
+void impl::writeWord(std::iostream &io, std::size_t offset, std::uint32_t value)
+{
+    au::putBE32(m_header.data() + offset, value);
+    writeAt(io, std::int64_t(offset), m_header.data() + offset, 4);
+    std::copy_n(m_header.data() + offset, 4, m_onDisk.data() + offset);
+}
+
+void impl::followFile(openedFile &file)
+{
+    au::headerBuffer now {};
+    file.readAt(0, now.data(), now.size());
+    if (now == m_onDisk)
+        return;
+    // Somebody else wrote the header since it was read here (another editor
+    // may have moved the audio): start from the file as it is, with this
+    // object's changes on top, as after a reload.
+    m_lengthFile.reset();
+    m_running.reset();
+    load();
+}
+
 void impl::writeHeader(openedFile &file)
 {
+    std::iostream &io = file.updater().stream();
+    followFile(file);
     if (m_state == headerState::violated)
         throw formatViolation();
-    std::iostream &io = file.updater().stream();
     if (m_state == headerState::newFile)
         au::putMagic(m_header);
 
@@ -534,6 +552,7 @@ void impl::writeHeader(openedFile &file)
     au::putChecksum(m_header);
     writeAt(io, 0, m_header.data(), m_header.size());
     io.flush();
+    m_onDisk = m_header;
 
     commitFields(written);
     extended.commit();
@@ -554,7 +573,7 @@ void impl::relocate(openedFile &file, std::int64_t from, std::int64_t to)
 
     // Interim size word: an interrupted move still declares every byte up to
     // the end of the moved data as audio.
-    writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(size + to - from, false));
+    writeWord(io, au::dataSizeAndStatus::offset, au::sizeWord(size + to - from, false));
 
     std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
     for (std::int64_t end = size; end > 0;) {
@@ -568,8 +587,8 @@ void impl::relocate(openedFile &file, std::int64_t from, std::int64_t to)
         const char zero = 0;
         writeAt(io, to - 1, &zero, 1);
     }
-    writeWord(io, m_header, au::dataOffset::offset, std::uint32_t(to));
-    writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(dataSize.get(), sizeUnknown.get()));
+    writeWord(io, au::dataOffset::offset, std::uint32_t(to));
+    writeWord(io, au::dataSizeAndStatus::offset, au::sizeWord(dataSize.get(), sizeUnknown.get()));
     io.flush();
     dataOffset.commit(to);
     m_fileLength = std::max(m_fileLength, to + size);
@@ -656,8 +675,7 @@ std::int64_t impl::write(std::int64_t offset, const void *buffer, std::int64_t l
     const std::int64_t previousSize = dataSize.get();
     if (offset + length > previousSize) {
         dataSize.commit(offset + length);
-        writeWord(
-            io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
+        writeWord(io, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
     }
     forgetIntegrity();
 

@@ -157,7 +157,9 @@ private:
     std::shared_ptr<fileSlot> acquire();
     std::int64_t fileLength(const std::shared_ptr<openedFile> &file);
     void stampLastModified();
+    void followFile(openedFile &file);
     void writeHeader(openedFile &file);
+    void writeWord(std::iostream &io, std::size_t offset, std::uint32_t value);
     void relocate(openedFile &file, std::int64_t from, std::int64_t to);
     void settleDiscriminator();
     std::string audioDigest();
@@ -165,6 +167,8 @@ private:
 
     std::string m_path;
     au::headerBuffer m_header {};
+    /// The header as this object last read it from the file or wrote it there.
+    au::headerBuffer m_onDisk {};
     headerState m_state = headerState::violated;
     loadState m_loadState = loadState::notLoaded;
     bool m_damaged = false;
