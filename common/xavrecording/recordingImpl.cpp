@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -43,70 +44,77 @@ void writeAt(std::iostream &io, std::int64_t position, const void *data, std::si
         throw std::runtime_error("Writing the recording failed");
 }
 
-// The first bytes of a recording, read once: enough for the header and the
-// usual extended area, more on demand. Positions past what was read go to the
-// file, unless the read already reached its end.
-class leadingBytes {
+// Reads the start of a recording through one window of bounded size: the
+// first read brings the header and, mostly, the whole extended area; entries
+// beyond it move the window forward, and a value larger than the window is
+// read straight into place. Memory stays bounded whatever the header claims.
+class windowedReader {
 public:
     static constexpr std::size_t kFirstRead = 4096;
+    static constexpr std::size_t kWindow = 65536;
 
-    explicit leadingBytes(openedFile &file)
+    explicit windowedReader(openedFile &file)
         : m_file(file)
     {
     }
 
-    void load()
-    {
-        m_size = m_file.readAt(0, m_first.data(), m_first.size());
-        m_complete = m_size < m_first.size();
-    }
-
-    /// Makes sure the bytes up to `end` are in memory, as far as the file has them.
-    void extendTo(std::int64_t end)
-    {
-        if (m_complete || end <= std::int64_t(m_size))
-            return;
-        // The first read moves over once; a later extension keeps what is there.
-        if (m_more.empty())
-            m_more.assign(m_first.data(), m_first.data() + m_size);
-        m_more.resize(std::size_t(end));
-        const std::size_t wanted = m_more.size() - m_size;
-        const std::size_t got = m_file.readAt(std::int64_t(m_size), m_more.data() + m_size, wanted);
-        m_size += got;
-        m_complete = got < wanted;
-    }
-
-    const char *data() const { return m_more.empty() ? m_first.data() : m_more.data(); }
+    /// Reads the first bytes; data() and size() then hold them.
+    void load() { fill(0, kFirstRead); }
+    const char *data() const { return m_window.data(); }
     std::size_t size() const { return m_size; }
 
-    /// Like the file's readAt, from memory where possible: returns how many
-    /// bytes the file had; the rest of `out` is zero.
+    /// Moving the window never reads at or past `end` (the extended area's end).
+    void limitTo(std::int64_t end) { m_limit = end; }
+
+    /// Like the file's readAt: returns how many bytes the file had; the rest
+    /// of `out` is zero.
     std::size_t readAt(std::int64_t position, char *out, std::size_t length)
     {
         std::size_t got = 0;
-        if (position < 0) {
-            got = 0;
-        } else if (std::uint64_t(position) + length <= m_size) {
-            std::memcpy(out, data() + position, length);
-            got = length;
-        } else if (m_complete) {
-            if (std::uint64_t(position) < m_size) {
-                got = m_size - std::size_t(position);
-                std::memcpy(out, data() + position, got);
+        if (position >= 0 && !(m_fileEnd && position >= *m_fileEnd)) {
+            const std::int64_t end = position + std::int64_t(length);
+            const bool startsInside = position >= m_start && position < windowEnd();
+            if ((startsInside && end <= windowEnd()) || (startsInside && m_fileEnd == windowEnd())) {
+                got = fromWindow(position, out, length);
+            } else if (length > kWindow) {
+                got = m_file.readAt(position, out, length);
+                if (got < length)
+                    m_fileEnd = position + std::int64_t(got);
+            } else {
+                fill(position, std::size_t(std::clamp<std::int64_t>(m_limit - position, std::int64_t(length),
+                                   std::int64_t(kWindow))));
+                got = fromWindow(position, out, length);
             }
-        } else {
-            got = m_file.readAt(position, out, length);
         }
         std::memset(out + got, 0, length - got);
         return got;
     }
 
 private:
+    std::int64_t windowEnd() const { return m_start + std::int64_t(m_size); }
+
+    void fill(std::int64_t position, std::size_t length)
+    {
+        m_window.resize(length);
+        m_start = position;
+        m_size = m_file.readAt(position, m_window.data(), length);
+        if (m_size < length)
+            m_fileEnd = windowEnd();
+    }
+
+    std::size_t fromWindow(std::int64_t position, char *out, std::size_t length) const
+    {
+        const std::size_t n = std::min(length, std::size_t(windowEnd() - position));
+        std::memcpy(out, m_window.data() + (position - m_start), n);
+        return n;
+    }
+
     openedFile &m_file;
-    std::array<char, kFirstRead> m_first;
-    std::vector<char> m_more;
+    std::vector<char> m_window;
+    std::int64_t m_start = 0;
     std::size_t m_size = 0;
-    bool m_complete = false;
+    std::int64_t m_limit = std::numeric_limits<std::int64_t>::max();
+    std::optional<std::int64_t> m_fileEnd;
 };
 
 // True for an absolute path without empty, "." or ".." steps, which
@@ -297,8 +305,8 @@ void impl::load()
     if (file) {
         try {
             // The header and, mostly, the whole extended area in one read under
-            // the lock; the entries are decoded from memory.
-            leadingBytes lead(*file);
+            // the lock.
+            windowedReader lead(*file);
             lead.load();
             std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
             try {
@@ -317,7 +325,7 @@ void impl::load()
                         decodeSlots(f);
                         const std::int64_t areaEnd = std::min(
                             au::xavex::kAreaStart + std::int64_t(f.extendedHeadersSize), words.dataOffset);
-                        lead.extendTo(areaEnd);
+                        lead.limitTo(areaEnd);
                         auto entries = au::xavex::readEntries(
                             [reader = &lead](std::int64_t position, char *out, std::size_t n) {
                                 return reader->readAt(position, out, n);
@@ -330,6 +338,11 @@ void impl::load()
                         m_blackbox.record("Validation error ", trace::typeName<au::impl::validationError>());
                         m_state = headerState::violated;
                     } catch (const std::runtime_error &e) {
+                        m_blackbox.record("Read error ", typeid(e).name());
+                        m_state = headerState::violated;
+                    } catch (const std::bad_alloc &e) {
+                        // An entry as long as a huge file: a bad file, not a
+                        // reason for loading to fail.
                         m_blackbox.record("Read error ", typeid(e).name());
                         m_state = headerState::violated;
                     }
