@@ -326,14 +326,16 @@ void impl::load()
                         const std::int64_t areaEnd = std::min(
                             au::xavex::kAreaStart + std::int64_t(f.extendedHeadersSize), words.dataOffset);
                         lead.limitTo(areaEnd);
-                        auto entries = au::xavex::readEntries(
+                        const bool entriesOk = au::xavex::readEntries(
                             [reader = &lead](std::int64_t position, char *out, std::size_t n) {
                                 return reader->readAt(position, out, n);
                             },
-                            f.extendedHeadersSize, words.dataOffset);
-                        extended.putLoaded(std::move(entries.entries));
+                            f.extendedHeadersSize, words.dataOffset,
+                            [this](std::string key, std::string value) {
+                                extended.putLoaded(std::move(key), std::move(value));
+                            });
                         slotsDecoded = true;
-                        m_state = !m_damaged && entries.ok ? headerState::complete : headerState::violated;
+                        m_state = !m_damaged && entriesOk ? headerState::complete : headerState::violated;
                     } catch (const au::impl::validationError &) {
                         m_blackbox.record("Validation error ", trace::typeName<au::impl::validationError>());
                         m_state = headerState::violated;

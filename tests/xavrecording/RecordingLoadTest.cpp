@@ -416,3 +416,40 @@ TEST(RecordingLoadValues, HugeClaimedAreaReadsOnlyTheEntries)
     EXPECT_EQ(rec.user.notes.get(), "kept");
     EXPECT_EQ(rec.internals.extendedEntries.keys().size(), 1u);
 }
+
+// 1 MiB of the smallest entries a length word allows (32 bytes, no value),
+// with a key repeated at the end: every key once, in file order, and the
+// repeated key with the value read last.
+TEST(RecordingLoadValues, AMegabyteOfSmallEntriesKeepsFileOrder)
+{
+    constexpr int kEntries = (1 << 20) / 32;
+    const auto keyOf = [](int i) {
+        char key[17];
+        std::snprintf(key, sizeof key, "KEY%013d", i);
+        return std::string(key);
+    };
+    XavFixture f;
+    for (int i = 0; i < kEntries - 1; ++i) {
+        XavFixture::entry e;
+        e.key = keyOf(i);
+        e.lengthWord = 28;
+        f.addEntry(e);
+    }
+    XavFixture::entry last;
+    last.key = keyOf(1);
+    last.value = "again";
+    last.lengthWord = 60;
+    f.addEntry(last).dataOffset(2 << 20);
+    TempDir dir;
+    f.writeTo(dir / "r.au");
+
+    xavRecording rec((dir / "r.au").string());
+    EXPECT_EQ(rec.internals.state(), state::complete);
+    const std::vector<std::string> keys = rec.internals.extendedEntries.keys();
+    ASSERT_EQ(keys.size(), std::size_t(kEntries - 1));
+    for (int i = 0; i < kEntries - 1; ++i)
+        ASSERT_EQ(keys[std::size_t(i)], keyOf(i));
+    EXPECT_EQ(rec.internals.extendedEntries.get(keyOf(1)), "again");
+    EXPECT_EQ(rec.internals.extendedEntries.get(keyOf(0)), "");
+    EXPECT_TRUE(rec.internals.extendedEntries.exists(keyOf(kEntries - 2)));
+}

@@ -486,3 +486,39 @@ TEST(RecordingWrite, StaleObjectFlushesOverAnotherOnesRelocation)
     EXPECT_EQ(back.audio.read(0, read.data(), 50000), 50000);
     EXPECT_TRUE(read == audio);
 }
+
+// A removal is a change like any other: it outlives a reload and is written
+// with the next flush.
+TEST(RecordingWrite, PendingRemovalSurvivesAReload)
+{
+    TempDir dir;
+    const auto path = dir / "r.au";
+    XavFixture()
+        .addEntry("NOTES          :", "old notes\0"s)
+        .addEntry("CID_NAME       :", "JONES\0"s)
+        .audio(audioPattern(100))
+        .writeTo(path);
+    xavRecording rec(path.string());
+    EXPECT_EQ(rec.user.notes.get(), "old notes");
+    rec.user.notes.set("");
+    rec.reload();
+    EXPECT_EQ(rec.user.notes.get(), "");
+    EXPECT_FALSE(rec.internals.extendedEntries.exists("NOTES          :"));
+    EXPECT_EQ(rec.internals.extendedEntries.keys(), std::vector<std::string> { "CID_NAME       :" });
+    // After a reload the next change writes all pending ones.
+    rec.source.channel.set("x");
+    rec.file.flush();
+
+    EXPECT_EQ(le32At(readFileBytes(path), 760), 1024u);
+    xavRecording back(path.string());
+    EXPECT_EQ(back.user.notes.get(), "");
+    EXPECT_EQ(back.decoding.cidName.get(), "JONES");
+
+    // Set again after the removal: the new value is what is written.
+    back.user.notes.set("");
+    back.user.notes.set("new");
+    back.reload();
+    back.source.channel.set("y");
+    back.file.flush();
+    EXPECT_EQ(xavRecording(path.string()).user.notes.get(), "new");
+}
