@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <tuple>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -378,96 +379,73 @@ void impl::storeWords(const au::auWords &w)
     numChannels.setLoaded(w.numChannels);
 }
 
+namespace {
+
+// One logger header field: its value among the decoded slots and the
+// property of the recording that holds it.
+template <class T, class Property> struct headerField {
+    T fields::*value;
+    Property impl::*property;
+};
+
+template <class T, class Property> constexpr headerField<T, Property> field(T fields::*value, Property impl::*property)
+{
+    return { value, property };
+}
+
+// Every field once, in slot order (`date` and `time` make `startTime`, the
+// `address` slot carries `important` and `timestamped`): loading, writing
+// and the pending changes all walk this table.
+constexpr auto kHeaderFields = std::make_tuple(
+    field(&fields::signature, &impl::signature),
+    field(&fields::filename, &impl::filename),
+    field(&fields::channel, &impl::channel),
+    field(&fields::startTime, &impl::startTime),
+    field(&fields::timezone, &impl::timezone),
+    field(&fields::hostname, &impl::hostname),
+    field(&fields::hostDescription, &impl::hostDescription),
+    field(&fields::codec, &impl::codec),
+    field(&fields::alc, &impl::alc),
+    field(&fields::esf, &impl::esf),
+    field(&fields::resolution, &impl::resolution),
+    field(&fields::framing, &impl::framing),
+    field(&fields::switchType, &impl::switchType),
+    field(&fields::lastModified, &impl::lastModified),
+    field(&fields::dtmfDecoded, &impl::dtmfDecoded),
+    field(&fields::cidDecoded, &impl::cidDecoded),
+    field(&fields::direction, &impl::direction),
+    field(&fields::number, &impl::number),
+    field(&fields::timeout, &impl::timeout),
+    field(&fields::loggerModel, &impl::loggerModel),
+    field(&fields::recordingSerial, &impl::recordingSerial),
+    field(&fields::physicalChannel, &impl::physicalChannel),
+    field(&fields::extendedHeadersSize, &impl::extendedHeadersSize),
+    field(&fields::important, &impl::important),
+    field(&fields::timestamped, &impl::timestamped),
+    field(&fields::address, &impl::address));
+
+template <class Visit> void forEachHeaderField(Visit &&visit)
+{
+    std::apply([&](const auto &...f) { (visit(f), ...); }, kHeaderFields);
+}
+
+} // namespace
+
 void impl::storeLoaded(const fields &f)
 {
-    signature.setLoaded(f.signature);
-    filename.setLoaded(f.filename);
-    channel.setLoaded(f.channel);
-    startTime.setLoaded(f.startTime);
-    timezone.setLoaded(f.timezone);
-    hostname.setLoaded(f.hostname);
-    hostDescription.setLoaded(f.hostDescription);
-    codec.setLoaded(f.codec);
-    alc.setLoaded(f.alc);
-    esf.setLoaded(f.esf);
-    resolution.setLoaded(f.resolution);
-    framing.setLoaded(f.framing);
-    switchType.setLoaded(f.switchType);
-    lastModified.setLoaded(f.lastModified);
-    dtmfDecoded.setLoaded(f.dtmfDecoded);
-    cidDecoded.setLoaded(f.cidDecoded);
-    direction.setLoaded(f.direction);
-    number.setLoaded(f.number);
-    timeout.setLoaded(f.timeout);
-    loggerModel.setLoaded(f.loggerModel);
-    recordingSerial.setLoaded(f.recordingSerial);
-    physicalChannel.setLoaded(f.physicalChannel);
-    extendedHeadersSize.setLoaded(f.extendedHeadersSize);
-    important.setLoaded(f.important);
-    timestamped.setLoaded(f.timestamped);
-    address.setLoaded(f.address);
+    forEachHeaderField([&](const auto &h) { (this->*h.property).setLoaded(f.*h.value); });
 }
 
 fields impl::currentFields() const
 {
     fields f;
-    f.signature = signature.get();
-    f.filename = filename.get();
-    f.channel = channel.get();
-    f.startTime = startTime.get();
-    f.timezone = timezone.get();
-    f.hostname = hostname.get();
-    f.hostDescription = hostDescription.get();
-    f.codec = codec.get();
-    f.alc = alc.get();
-    f.esf = esf.get();
-    f.resolution = resolution.get();
-    f.framing = framing.get();
-    f.switchType = switchType.get();
-    f.lastModified = lastModified.get();
-    f.dtmfDecoded = dtmfDecoded.get();
-    f.cidDecoded = cidDecoded.get();
-    f.direction = direction.get();
-    f.number = number.get();
-    f.timeout = timeout.get();
-    f.loggerModel = loggerModel.get();
-    f.recordingSerial = recordingSerial.get();
-    f.physicalChannel = physicalChannel.get();
-    f.extendedHeadersSize = extendedHeadersSize.get();
-    f.important = important.get();
-    f.timestamped = timestamped.get();
-    f.address = address.get();
+    forEachHeaderField([&](const auto &h) { f.*h.value = (this->*h.property).get(); });
     return f;
 }
 
 void impl::commitFields(const fields &f)
 {
-    signature.commit(f.signature);
-    filename.commit(f.filename);
-    channel.commit(f.channel);
-    startTime.commit(f.startTime);
-    timezone.commit(f.timezone);
-    hostname.commit(f.hostname);
-    hostDescription.commit(f.hostDescription);
-    codec.commit(f.codec);
-    alc.commit(f.alc);
-    esf.commit(f.esf);
-    resolution.commit(f.resolution);
-    framing.commit(f.framing);
-    switchType.commit(f.switchType);
-    lastModified.commit(f.lastModified);
-    dtmfDecoded.commit(f.dtmfDecoded);
-    cidDecoded.commit(f.cidDecoded);
-    direction.commit(f.direction);
-    number.commit(f.number);
-    timeout.commit(f.timeout);
-    loggerModel.commit(f.loggerModel);
-    recordingSerial.commit(f.recordingSerial);
-    physicalChannel.commit(f.physicalChannel);
-    extendedHeadersSize.commit(f.extendedHeadersSize);
-    important.commit(f.important);
-    timestamped.commit(f.timestamped);
-    address.commit(f.address);
+    forEachHeaderField([&](const auto &h) { (this->*h.property).commit(f.*h.value); });
 }
 
 // ---- writing
