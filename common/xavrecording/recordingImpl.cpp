@@ -1,6 +1,8 @@
 #include "recordingImpl.h"
 
+#include "audioRelocation.h"
 #include "file_error.h"
+#include "streamAt.h"
 #include "instanceCounter.h"
 
 #include <algorithm>
@@ -16,34 +18,9 @@
 
 namespace {
 
-constexpr std::int64_t kBlockSize = 65536;
 constexpr std::int64_t kUnknownLength = 0x7FFFFFFF;
 
 using namespace au::xavv1;
-
-// Reads at an absolute position; bytes past the end of the file read as zero.
-std::size_t readAt(std::istream &in, std::int64_t position, void *out, std::size_t length)
-{
-    in.clear();
-    in.seekg(position);
-    std::size_t got = 0;
-    if (in) {
-        in.read(static_cast<char *>(out), std::streamsize(length));
-        got = std::size_t(in.gcount());
-    }
-    in.clear();
-    std::memset(static_cast<char *>(out) + got, 0, length - got);
-    return got;
-}
-
-void writeAt(std::iostream &io, std::int64_t position, const void *data, std::size_t length)
-{
-    io.clear();
-    io.seekp(position);
-    io.write(static_cast<const char *>(data), std::streamsize(length));
-    if (!io)
-        throw std::runtime_error("Writing the recording failed");
-}
 
 // Reads the start of a recording through one window of bounded size: the
 // first read brings the header and, mostly, the whole extended area; entries
@@ -185,7 +162,7 @@ std::optional<bool> impl::fidInterface::get() const
     if (!stored || stored->empty())
         return std::nullopt;
     if (!m_owner.m_fidEvaluated) {
-        m_owner.m_fidValue = m_owner.audioDigest() == *stored;
+        m_owner.m_fidValue = m_owner.digestOfAudio() == *stored;
         m_owner.m_fidEvaluated = true;
     }
     return m_owner.m_fidValue;
@@ -462,7 +439,7 @@ void impl::settleDiscriminator()
         return;
     const std::optional<bool> status = *m_fidPending;
     if (status.value_or(false)) {
-        extended.setQuietly(au::xavex::integrityDiscriminator::key, audioDigest());
+        extended.setQuietly(au::xavex::integrityDiscriminator::key, digestOfAudio());
         m_fidValue = true;
         m_fidEvaluated = true;
     }
@@ -472,7 +449,7 @@ void impl::settleDiscriminator()
 void impl::writeWord(std::iostream &io, std::size_t offset, std::uint32_t value)
 {
     au::putBE32(m_header.data() + offset, value);
-    writeAt(io, std::int64_t(offset), m_header.data() + offset, 4);
+    streamAt::write(io, std::int64_t(offset), m_header.data() + offset, 4);
     std::copy_n(m_header.data() + offset, 4, m_onDisk.data() + offset);
 }
 
@@ -486,7 +463,7 @@ void impl::followFile(openedFile &file)
     // may have moved the audio): start from the file as it is, with this
     // object's changes on top, as after a reload.
     m_lengthFile.reset();
-    m_running.reset();
+    m_digest.drop();
     load();
 }
 
@@ -539,11 +516,11 @@ void impl::writeHeader(openedFile &file)
     std::int64_t p = au::xavex::kAreaStart;
     for (const auto &[key, value] : extended.stored()) {
         const std::string bytes = au::xavex::entryBytes(key, value);
-        writeAt(io, p, bytes.data(), bytes.size());
+        streamAt::write(io, p, bytes.data(), bytes.size());
         p += au::xavex::entrySize(value.size());
     }
     au::putChecksum(m_header);
-    writeAt(io, 0, m_header.data(), m_header.size());
+    streamAt::write(io, 0, m_header.data(), m_header.size());
     io.flush();
     m_onDisk = m_header;
 
@@ -563,26 +540,8 @@ void impl::relocate(openedFile &file, std::int64_t from, std::int64_t to)
         if (::fstat(file.handle().handle(), &st) == 0)
             size = std::max<std::int64_t>(size, st.st_size - from);
     }
-
-    // Interim size word: an interrupted move still declares every byte up to
-    // the end of the moved data as audio.
-    writeWord(io, au::dataSizeAndStatus::offset, au::sizeWord(size + to - from, false));
-
-    std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
-    for (std::int64_t end = size; end > 0;) {
-        const std::int64_t start = (end - 1) / kBlockSize * kBlockSize;
-        const std::size_t n = std::size_t(end - start);
-        readAt(io, from + start, block.data(), n);
-        writeAt(io, to + start, block.data(), n);
-        end = start;
-    }
-    if (size == 0 && to != from) {
-        const char zero = 0;
-        writeAt(io, to - 1, &zero, 1);
-    }
-    writeWord(io, au::dataOffset::offset, std::uint32_t(to));
-    writeWord(io, au::dataSizeAndStatus::offset, au::sizeWord(dataSize.get(), sizeUnknown.get()));
-    io.flush();
+    audioRelocation(io, [&](std::size_t offset, std::uint32_t value) { writeWord(io, offset, value); })
+        .move(from, to, size, au::sizeWord(dataSize.get(), sizeUnknown.get()));
     dataOffset.commit(to);
     m_fileLength = std::max(m_fileLength, to + size);
 }
@@ -673,16 +632,11 @@ std::int64_t impl::write(std::int64_t offset, const void *buffer, std::int64_t l
     forgetIntegrity();
 
     const std::int64_t at = dataOffset.get() + offset;
-    writeAt(io, at, buffer, std::size_t(length));
+    streamAt::write(io, at, buffer, std::size_t(length));
     io.flush();
     m_fileLength = std::max(m_fileLength, at + length);
 
-    if (m_running && offset == previousSize && m_consumed == offset) {
-        m_running->update(buffer, std::size_t(length));
-        m_consumed += length;
-    } else {
-        m_running.reset();
-    }
+    m_digest.follow(offset, previousSize, buffer, std::size_t(length));
     return length;
 }
 
@@ -701,7 +655,7 @@ std::int64_t impl::truncate(std::int64_t length)
         updater.stream().seekp(dataOffset.get() + length);
         updater.truncate();
         m_fileLength = dataOffset.get() + length;
-        m_running.reset();
+        m_digest.drop();
         forgetIntegrity();
         dataSize.set(length);
     }
@@ -716,27 +670,20 @@ void impl::forgetIntegrity()
 
 void impl::restartDigest()
 {
-    m_running = std::make_unique<md5Digest>();
-    m_consumed = 0;
+    m_digest.restart();
 }
 
-std::string impl::audioDigest()
+std::string impl::digestOfAudio()
 {
-    const std::int64_t size = dataSize.get();
-    if (m_running && m_consumed == size)
-        return m_running->finishCopy();
-    auto digest = std::make_unique<md5Digest>();
-    const auto holder = acquire();
-    std::istream &in = holder->open(false).readStream();
-    std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
+    // The file is opened only if the running digest does not cover the audio.
+    std::shared_ptr<fileSlot> holder;
+    std::istream *in = nullptr;
     const std::int64_t start = dataOffset.get();
-    for (std::int64_t done = 0; done < size;) {
-        const std::size_t n = std::size_t(std::min(kBlockSize, size - done));
-        readAt(in, start + done, block.data(), n);
-        digest->update(block.data(), n);
-        done += std::int64_t(n);
-    }
-    m_running = std::move(digest);
-    m_consumed = size;
-    return m_running->finishCopy();
+    return m_digest.of(dataSize.get(), [&](std::int64_t offset, char *out, std::size_t length) {
+        if (!in) {
+            holder = acquire();
+            in = &holder->open(false).readStream();
+        }
+        streamAt::read(*in, start + offset, out, length);
+    });
 }

@@ -7,7 +7,7 @@
 #include "cachedProp.h"
 #include "cachedPropMap.h"
 #include "extendedProp.h"
-#include "md5Digest.h"
+#include "audioDigest.h"
 #include "openedFile.h"
 #include "propMap.h"
 
@@ -162,7 +162,7 @@ private:
     void writeWord(std::iostream &io, std::size_t offset, std::uint32_t value);
     void relocate(openedFile &file, std::int64_t from, std::int64_t to);
     void settleDiscriminator();
-    std::string audioDigest();
+    std::string digestOfAudio();
     void forgetIntegrity();
 
     std::string m_path;
@@ -177,8 +177,7 @@ private:
     std::weak_ptr<openedFile> m_lengthFile;
     std::weak_ptr<fileSlot> m_slot;
 
-    std::unique_ptr<md5Digest> m_running;
-    std::int64_t m_consumed = 0;
+    audioDigest m_digest;
     std::optional<std::optional<bool>> m_fidPending;
     bool m_fidEvaluated = false;
     bool m_fidValue = false;
