@@ -26,6 +26,7 @@ namespace {
 
 int gFileCount = 3000;
 std::vector<std::string> gPaths;
+std::filesystem::path gFolder; ///< where the benchmarks' files go; removed at the end
 
 std::filesystem::path makeFolder()
 {
@@ -128,10 +129,69 @@ void RecordingObjectLoad(benchmark::State &state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(gPaths.size()));
 }
 
+// One recording whose extended area is `areaBytes` of the smallest entries a
+// length word allows (32 bytes, no value), each under its own key.
+std::filesystem::path smallEntriesFile(std::int64_t areaBytes)
+{
+    const auto path = gFolder / ("small-" + std::to_string(areaBytes) + ".au");
+    if (std::filesystem::exists(path))
+        return path;
+    testsupport::XavFixture fixture;
+    for (std::int64_t i = 0; i < areaBytes / 32; ++i) {
+        testsupport::XavFixture::entry e;
+        e.key = "KEY" + std::to_string(i);
+        e.lengthWord = 28;
+        fixture.addEntry(e);
+    }
+    fixture.dataOffset(std::uint32_t(areaBytes + 16384)).writeTo(path);
+    return path;
+}
+
+// Baseline for the small entries: the area read raw, each entry's key touched.
+void SmallEntriesRawRead(benchmark::State &state)
+{
+    const auto path = smallEntriesFile(state.range(0));
+    std::vector<unsigned char> area(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::uint64_t sum = 0;
+        if (::pread(fd, area.data(), area.size(), 1024) == ssize_t(area.size())) {
+            for (std::size_t p = 0; p < area.size(); p += le32(area.data() + p) + 4)
+                sum += area[p + 12];
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The recording object over the same file: must stay linear in the area's size.
+void SmallEntriesLoad(benchmark::State &state)
+{
+    const auto path = smallEntriesFile(state.range(0));
+    for (auto _ : state) {
+        xavRecording recording(path.string());
+        benchmark::DoNotOptimize(recording.internals.extendedEntries.keys().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Areas of 16 KiB to 4 MiB, with the complexity fitted over them.
+void areaSizes(benchmark::internal::Benchmark *b)
+{
+    b->RangeMultiplier(4)
+        ->Range(16 << 10, 4 << 20)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Complexity(benchmark::oN);
+}
+
 // Wall-clock rates: the work is mostly system calls, which CPU time of the
 // process alone would understate.
 BENCHMARK(RawHeaderRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RecordingObjectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallEntriesRawRead)->Apply(areaSizes);
+BENCHMARK(SmallEntriesLoad)->Apply(areaSizes);
 
 // Keeps the files-per-second rate of each benchmark for the summary.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -186,7 +246,8 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
 
-    const auto folder = makeFolder();
+    gFolder = makeFolder();
+    const auto &folder = gFolder;
     int status = 0;
     try {
         writeRecordings(folder);

@@ -3,6 +3,7 @@
 #include "auFormat.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace au::xavex {
 
@@ -91,12 +92,12 @@ std::int64_t entrySize(std::size_t valueLength)
     return std::int64_t(valueLength + 1055) / 1024 * 1024;
 }
 
-readResult readEntries(const readAt &read, std::int64_t extendedSize, std::int64_t dataOffset)
+bool readEntries(const readAt &read, std::int64_t extendedSize, std::int64_t dataOffset, const entrySink &sink)
 {
-    readResult result;
+    bool ok = true;
     const std::int64_t end = std::min(kAreaStart + extendedSize, dataOffset);
     if (end < kAreaStart + 5)
-        return result;
+        return ok;
     std::int64_t p = kAreaStart;
     for (;;) {
         std::uint8_t head[kEntryHeaderSize] = {};
@@ -109,7 +110,7 @@ readResult readEntries(const readAt &read, std::int64_t extendedSize, std::int64
         if (std::int64_t(length) + 4 < n + std::int64_t(kEntryHeaderSize)) {
             n = std::max<std::int64_t>(std::int64_t(length) - 28, 0);
             if (key != cidName::key)
-                result.ok = false;
+                ok = false;
         }
         // A value reaching past the area is cut there: nothing beyond it is read.
         n = std::clamp<std::int64_t>(n, 0, std::max<std::int64_t>(end - (p + 32), 0));
@@ -118,16 +119,25 @@ readResult readEntries(const readAt &read, std::int64_t extendedSize, std::int64
             const std::size_t got = read(p + 32, value.data(), value.size());
             value.resize(got);
         }
-        auto existing = std::find_if(
-            result.entries.begin(), result.entries.end(), [&](const auto &e) { return e.first == key; });
-        if (existing != result.entries.end())
-            existing->second = std::move(value);
-        else
-            result.entries.emplace_back(std::move(key), std::move(value));
+        sink(std::move(key), std::move(value));
         p += std::int64_t(length) + 4;
         if (p + 4 >= end)
             break;
     }
+    return ok;
+}
+
+readResult readEntries(const readAt &read, std::int64_t extendedSize, std::int64_t dataOffset)
+{
+    readResult result;
+    std::unordered_map<std::string, std::size_t> firstPlace;
+    result.ok = readEntries(read, extendedSize, dataOffset, [&](std::string key, std::string value) {
+        const auto [known, added] = firstPlace.try_emplace(key, result.entries.size());
+        if (added)
+            result.entries.emplace_back(std::move(key), std::move(value));
+        else
+            result.entries[known->second].second = std::move(value);
+    });
     return result;
 }
 

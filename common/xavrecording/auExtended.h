@@ -65,7 +65,14 @@ struct readResult {
     std::vector<std::pair<std::string, std::string>> entries; ///< key, stored value; file order
 };
 
-/// Reads the entries of the area [1024, min(1024 + E, dataOffset)).
+/// Receives each entry read, in file order (a key may come again).
+using entrySink = std::function<void(std::string key, std::string value)>;
+
+/// Reads the entries of the area [1024, min(1024 + E, dataOffset)) one by one
+/// into `sink`; false when an entry's value did not fit it.
+bool readEntries(const readAt &read, std::int64_t extendedSize, std::int64_t dataOffset, const entrySink &sink);
+/// The same, collected: a key read again replaces the value but keeps its
+/// first place.
 readResult readEntries(const readAt &read, std::int64_t extendedSize, std::int64_t dataOffset);
 
 /// The bytes of one entry up to the end of its value (the rest of the S bytes

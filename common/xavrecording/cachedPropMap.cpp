@@ -7,8 +7,21 @@
 
 cachedPropMap::entry *cachedPropMap::lookup(std::string_view key)
 {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const entry &e) { return e.key == key; });
-    return it == m_entries.end() ? nullptr : &*it;
+    const auto found = m_index.find(key);
+    return found == m_index.end() ? nullptr : &m_entries[found->second];
+}
+
+void cachedPropMap::append(entry e)
+{
+    m_entries.push_back(std::move(e));
+    m_index.emplace(m_entries.back().key, m_entries.size() - 1);
+}
+
+void cachedPropMap::reindex()
+{
+    m_index.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index.emplace(m_entries[i].key, i);
 }
 
 const cachedPropMap::entry *cachedPropMap::lookup(std::string_view key) const
@@ -21,7 +34,7 @@ std::optional<std::string> cachedPropMap::find(std::string_view key) const
     if (!m_loaded)
         m_host.loadNow();
     const entry *e = lookup(key);
-    if (!e)
+    if (!e || e->removed)
         return std::nullopt;
     return e->value();
 }
@@ -41,7 +54,11 @@ void cachedPropMap::remove(std::string_view key)
 {
     if (!m_loaded)
         m_host.loadNow();
-    std::erase_if(m_entries, [&](const entry &e) { return e.key == key; });
+    // Marked, not dropped: like any change it overrides what a reload reads.
+    if (entry *e = lookup(key)) {
+        e->modified.reset();
+        e->removed = true;
+    }
     m_host.touch();
 }
 
@@ -51,17 +68,20 @@ std::vector<std::string> cachedPropMap::keys() const
         m_host.loadNow();
     std::vector<std::string> out;
     out.reserve(m_entries.size());
-    for (const entry &e : m_entries)
-        out.push_back(e.key);
+    for (const entry &e : m_entries) {
+        if (!e.removed)
+            out.push_back(e.key);
+    }
     return out;
 }
 
 void cachedPropMap::beginLoad()
 {
     m_loaded = false;
-    std::erase_if(m_entries, [](const entry &e) { return !e.modified; });
+    std::erase_if(m_entries, [](const entry &e) { return !e.pending(); });
     for (entry &e : m_entries)
         e.loaded.reset();
+    reindex();
 }
 
 void cachedPropMap::putLoaded(std::string key, std::string value)
@@ -69,43 +89,43 @@ void cachedPropMap::putLoaded(std::string key, std::string value)
     if (entry *e = lookup(key))
         e->loaded = std::move(value);
     else
-        m_entries.push_back(entry { std::move(key), std::move(value), std::nullopt });
-}
-
-void cachedPropMap::putLoaded(std::vector<std::pair<std::string, std::string>> &&entries)
-{
-    m_entries.reserve(m_entries.size() + entries.size());
-    for (auto &[key, value] : entries)
-        putLoaded(std::move(key), std::move(value));
+        append(entry { std::move(key), std::move(value), std::nullopt });
 }
 
 std::vector<std::pair<std::string, std::string>> cachedPropMap::stored() const
 {
     std::vector<std::pair<std::string, std::string>> out;
     out.reserve(m_entries.size());
-    for (const entry &e : m_entries)
-        out.emplace_back(e.key, e.value());
+    for (const entry &e : m_entries) {
+        if (!e.removed)
+            out.emplace_back(e.key, e.value());
+    }
     return out;
 }
 
 std::int64_t cachedPropMap::extendedSize() const
 {
     std::int64_t total = 0;
-    for (const entry &e : m_entries)
-        total += au::xavex::entrySize(e.value().size());
+    for (const entry &e : m_entries) {
+        if (!e.removed)
+            total += au::xavex::entrySize(e.value().size());
+    }
     return total;
 }
 
 void cachedPropMap::setQuietly(std::string_view key, std::string value)
 {
-    if (entry *e = lookup(key))
+    if (entry *e = lookup(key)) {
         e->modified = std::move(value);
-    else
-        m_entries.push_back(entry { std::string(key), std::nullopt, std::move(value) });
+        e->removed = false;
+    } else
+        append(entry { std::string(key), std::nullopt, std::move(value) });
 }
 
 void cachedPropMap::commit()
 {
+    if (std::erase_if(m_entries, [](const entry &e) { return e.removed; }) != 0)
+        reindex();
     for (entry &e : m_entries) {
         if (e.modified) {
             e.loaded = std::move(*e.modified);

@@ -3,9 +3,11 @@
 #include "propHost.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,17 +28,17 @@ public:
     /// Sets the stored value, creating the entry; touches the recording.
     /// Throws std::invalid_argument for a key that cannot be stored as it is.
     void set(std::string_view key, std::string value);
-    /// Removes the entry if it exists; touches the recording either way.
+    /// Removes the entry if it exists (a pending change until the header is
+    /// written); touches the recording either way.
     void remove(std::string_view key);
     std::vector<std::string> keys() const;
 
     bool loaded() const { return m_loaded; }
     /// Starts a load: drops every loaded value; entries without a pending
-    /// change disappear.
+    /// change (a new value or a removal) disappear.
     void beginLoad();
+    /// The value read for `key`; a key read again keeps its first place.
     void putLoaded(std::string key, std::string value);
-    /// putLoaded() for each key and value, in order; takes them over.
-    void putLoaded(std::vector<std::pair<std::string, std::string>> &&entries);
     void finishLoad() { m_loaded = true; }
 
     /// Key and stored value of each entry, in order.
@@ -53,13 +55,21 @@ private:
         std::string key;
         std::optional<std::string> loaded;
         std::optional<std::string> modified;
+        bool removed = false; ///< a pending removal: the entry reads as missing
+        bool pending() const { return modified || removed; }
         const std::string &value() const { return modified ? *modified : *loaded; }
     };
 
     entry *lookup(std::string_view key);
     const entry *lookup(std::string_view key) const;
+    void append(entry e);
+    /// Rebuilds the index after entries were dropped.
+    void reindex();
 
     propHost &m_host;
-    std::vector<entry> m_entries;
+    /// In file order, then in the order they were added; a deque, so that
+    /// adding an entry leaves the keys the index refers to in place.
+    std::deque<entry> m_entries;
+    std::unordered_map<std::string_view, std::size_t> m_index; ///< key -> place in m_entries
     bool m_loaded = false;
 };

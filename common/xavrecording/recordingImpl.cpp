@@ -1,118 +1,98 @@
 #include "recordingImpl.h"
 
+#include "audioRelocation.h"
 #include "file_error.h"
+#include "streamAt.h"
 #include "instanceCounter.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
+#include <tuple>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr std::int64_t kBlockSize = 65536;
 constexpr std::int64_t kUnknownLength = 0x7FFFFFFF;
 
 using namespace au::xavv1;
 
-// Reads at an absolute position; bytes past the end of the file read as zero.
-std::size_t readAt(std::istream &in, std::int64_t position, void *out, std::size_t length)
-{
-    in.clear();
-    in.seekg(position);
-    std::size_t got = 0;
-    if (in) {
-        in.read(static_cast<char *>(out), std::streamsize(length));
-        got = std::size_t(in.gcount());
-    }
-    in.clear();
-    std::memset(static_cast<char *>(out) + got, 0, length - got);
-    return got;
-}
-
-void writeAt(std::iostream &io, std::int64_t position, const void *data, std::size_t length)
-{
-    io.clear();
-    io.seekp(position);
-    io.write(static_cast<const char *>(data), std::streamsize(length));
-    if (!io)
-        throw std::runtime_error("Writing the recording failed");
-}
-
-void writeWord(std::iostream &io, au::headerBuffer &header, std::size_t offset, std::uint32_t value)
-{
-    au::putBE32(header.data() + offset, value);
-    writeAt(io, std::int64_t(offset), header.data() + offset, 4);
-}
-
-// The first bytes of a recording, read once: enough for the header and the
-// usual extended area, more on demand. Positions past what was read go to the
-// file, unless the read already reached its end.
-class leadingBytes {
+// Reads the start of a recording through one window of bounded size: the
+// first read brings the header and, mostly, the whole extended area; entries
+// beyond it move the window forward, and a value larger than the window is
+// read straight into place. Memory stays bounded whatever the header claims.
+class windowedReader {
 public:
     static constexpr std::size_t kFirstRead = 4096;
+    static constexpr std::size_t kWindow = 65536;
 
-    explicit leadingBytes(openedFile &file)
+    explicit windowedReader(openedFile &file)
         : m_file(file)
     {
     }
 
-    void load()
-    {
-        m_size = m_file.readAt(0, m_first.data(), m_first.size());
-        m_complete = m_size < m_first.size();
-    }
-
-    /// Makes sure the bytes up to `end` are in memory, as far as the file has them.
-    void extendTo(std::int64_t end)
-    {
-        if (m_complete || end <= std::int64_t(m_size))
-            return;
-        // The first read moves over once; a later extension keeps what is there.
-        if (m_more.empty())
-            m_more.assign(m_first.data(), m_first.data() + m_size);
-        m_more.resize(std::size_t(end));
-        const std::size_t wanted = m_more.size() - m_size;
-        const std::size_t got = m_file.readAt(std::int64_t(m_size), m_more.data() + m_size, wanted);
-        m_size += got;
-        m_complete = got < wanted;
-    }
-
-    const char *data() const { return m_more.empty() ? m_first.data() : m_more.data(); }
+    /// Reads the first bytes; data() and size() then hold them.
+    void load() { fill(0, kFirstRead); }
+    const char *data() const { return m_window.data(); }
     std::size_t size() const { return m_size; }
 
-    /// Like the file's readAt, from memory where possible: returns how many
-    /// bytes the file had; the rest of `out` is zero.
+    /// Moving the window never reads at or past `end` (the extended area's end).
+    void limitTo(std::int64_t end) { m_limit = end; }
+
+    /// Like the file's readAt: returns how many bytes the file had; the rest
+    /// of `out` is zero.
     std::size_t readAt(std::int64_t position, char *out, std::size_t length)
     {
         std::size_t got = 0;
-        if (position < 0) {
-            got = 0;
-        } else if (std::uint64_t(position) + length <= m_size) {
-            std::memcpy(out, data() + position, length);
-            got = length;
-        } else if (m_complete) {
-            if (std::uint64_t(position) < m_size) {
-                got = m_size - std::size_t(position);
-                std::memcpy(out, data() + position, got);
+        if (position >= 0 && !(m_fileEnd && position >= *m_fileEnd)) {
+            const std::int64_t end = position + std::int64_t(length);
+            const bool startsInside = position >= m_start && position < windowEnd();
+            if ((startsInside && end <= windowEnd()) || (startsInside && m_fileEnd == windowEnd())) {
+                got = fromWindow(position, out, length);
+            } else if (length > kWindow) {
+                got = m_file.readAt(position, out, length);
+                if (got < length)
+                    m_fileEnd = position + std::int64_t(got);
+            } else {
+                fill(position, std::size_t(std::clamp<std::int64_t>(m_limit - position, std::int64_t(length),
+                                   std::int64_t(kWindow))));
+                got = fromWindow(position, out, length);
             }
-        } else {
-            got = m_file.readAt(position, out, length);
         }
         std::memset(out + got, 0, length - got);
         return got;
     }
 
 private:
+    std::int64_t windowEnd() const { return m_start + std::int64_t(m_size); }
+
+    void fill(std::int64_t position, std::size_t length)
+    {
+        m_window.resize(length);
+        m_start = position;
+        m_size = m_file.readAt(position, m_window.data(), length);
+        if (m_size < length)
+            m_fileEnd = windowEnd();
+    }
+
+    std::size_t fromWindow(std::int64_t position, char *out, std::size_t length) const
+    {
+        const std::size_t n = std::min(length, std::size_t(windowEnd() - position));
+        std::memcpy(out, m_window.data() + (position - m_start), n);
+        return n;
+    }
+
     openedFile &m_file;
-    std::array<char, kFirstRead> m_first;
-    std::vector<char> m_more;
+    std::vector<char> m_window;
+    std::int64_t m_start = 0;
     std::size_t m_size = 0;
-    bool m_complete = false;
+    std::int64_t m_limit = std::numeric_limits<std::int64_t>::max();
+    std::optional<std::int64_t> m_fileEnd;
 };
 
 // True for an absolute path without empty, "." or ".." steps, which
@@ -182,7 +162,7 @@ std::optional<bool> impl::fidInterface::get() const
     if (!stored || stored->empty())
         return std::nullopt;
     if (!m_owner.m_fidEvaluated) {
-        m_owner.m_fidValue = m_owner.audioDigest() == *stored;
+        m_owner.m_fidValue = m_owner.digestOfAudio() == *stored;
         m_owner.m_fidEvaluated = true;
     }
     return m_owner.m_fidValue;
@@ -278,6 +258,7 @@ void impl::load()
     m_damaged = false;
     m_fidEvaluated = false;
     m_header.fill(0);
+    m_onDisk.fill(0);
     extended.beginLoad();
 
     bool wordsDecoded = false;
@@ -302,9 +283,10 @@ void impl::load()
     if (file) {
         try {
             // The header and, mostly, the whole extended area in one read under
-            // the lock; the entries are decoded from memory.
-            leadingBytes lead(*file);
+            // the lock.
+            windowedReader lead(*file);
             lead.load();
+            std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
             try {
                 length = fileLength(holder->current());
             } catch (const std::runtime_error &) {
@@ -321,19 +303,26 @@ void impl::load()
                         decodeSlots(f);
                         const std::int64_t areaEnd = std::min(
                             au::xavex::kAreaStart + std::int64_t(f.extendedHeadersSize), words.dataOffset);
-                        lead.extendTo(areaEnd);
-                        auto entries = au::xavex::readEntries(
+                        lead.limitTo(areaEnd);
+                        const bool entriesOk = au::xavex::readEntries(
                             [reader = &lead](std::int64_t position, char *out, std::size_t n) {
                                 return reader->readAt(position, out, n);
                             },
-                            f.extendedHeadersSize, words.dataOffset);
-                        extended.putLoaded(std::move(entries.entries));
+                            f.extendedHeadersSize, words.dataOffset,
+                            [this](std::string key, std::string value) {
+                                extended.putLoaded(std::move(key), std::move(value));
+                            });
                         slotsDecoded = true;
-                        m_state = !m_damaged && entries.ok ? headerState::complete : headerState::violated;
+                        m_state = !m_damaged && entriesOk ? headerState::complete : headerState::violated;
                     } catch (const au::impl::validationError &) {
                         m_blackbox.record("Validation error ", trace::typeName<au::impl::validationError>());
                         m_state = headerState::violated;
                     } catch (const std::runtime_error &e) {
+                        m_blackbox.record("Read error ", typeid(e).name());
+                        m_state = headerState::violated;
+                    } catch (const std::bad_alloc &e) {
+                        // An entry as long as a huge file: a bad file, not a
+                        // reason for loading to fail.
                         m_blackbox.record("Read error ", typeid(e).name());
                         m_state = headerState::violated;
                     }
@@ -367,96 +356,73 @@ void impl::storeWords(const au::auWords &w)
     numChannels.setLoaded(w.numChannels);
 }
 
+namespace {
+
+// One logger header field: its value among the decoded slots and the
+// property of the recording that holds it.
+template <class T, class Property> struct headerField {
+    T fields::*value;
+    Property impl::*property;
+};
+
+template <class T, class Property> constexpr headerField<T, Property> field(T fields::*value, Property impl::*property)
+{
+    return { value, property };
+}
+
+// Every field once, in slot order (`date` and `time` make `startTime`, the
+// `address` slot carries `important` and `timestamped`): loading, writing
+// and the pending changes all walk this table.
+constexpr auto kHeaderFields = std::make_tuple(
+    field(&fields::signature, &impl::signature),
+    field(&fields::filename, &impl::filename),
+    field(&fields::channel, &impl::channel),
+    field(&fields::startTime, &impl::startTime),
+    field(&fields::timezone, &impl::timezone),
+    field(&fields::hostname, &impl::hostname),
+    field(&fields::hostDescription, &impl::hostDescription),
+    field(&fields::codec, &impl::codec),
+    field(&fields::alc, &impl::alc),
+    field(&fields::esf, &impl::esf),
+    field(&fields::resolution, &impl::resolution),
+    field(&fields::framing, &impl::framing),
+    field(&fields::switchType, &impl::switchType),
+    field(&fields::lastModified, &impl::lastModified),
+    field(&fields::dtmfDecoded, &impl::dtmfDecoded),
+    field(&fields::cidDecoded, &impl::cidDecoded),
+    field(&fields::direction, &impl::direction),
+    field(&fields::number, &impl::number),
+    field(&fields::timeout, &impl::timeout),
+    field(&fields::loggerModel, &impl::loggerModel),
+    field(&fields::recordingSerial, &impl::recordingSerial),
+    field(&fields::physicalChannel, &impl::physicalChannel),
+    field(&fields::extendedHeadersSize, &impl::extendedHeadersSize),
+    field(&fields::important, &impl::important),
+    field(&fields::timestamped, &impl::timestamped),
+    field(&fields::address, &impl::address));
+
+template <class Visit> void forEachHeaderField(Visit &&visit)
+{
+    std::apply([&](const auto &...f) { (visit(f), ...); }, kHeaderFields);
+}
+
+} // namespace
+
 void impl::storeLoaded(const fields &f)
 {
-    signature.setLoaded(f.signature);
-    filename.setLoaded(f.filename);
-    channel.setLoaded(f.channel);
-    startTime.setLoaded(f.startTime);
-    timezone.setLoaded(f.timezone);
-    hostname.setLoaded(f.hostname);
-    hostDescription.setLoaded(f.hostDescription);
-    codec.setLoaded(f.codec);
-    alc.setLoaded(f.alc);
-    esf.setLoaded(f.esf);
-    resolution.setLoaded(f.resolution);
-    framing.setLoaded(f.framing);
-    switchType.setLoaded(f.switchType);
-    lastModified.setLoaded(f.lastModified);
-    dtmfDecoded.setLoaded(f.dtmfDecoded);
-    cidDecoded.setLoaded(f.cidDecoded);
-    direction.setLoaded(f.direction);
-    number.setLoaded(f.number);
-    timeout.setLoaded(f.timeout);
-    loggerModel.setLoaded(f.loggerModel);
-    recordingSerial.setLoaded(f.recordingSerial);
-    physicalChannel.setLoaded(f.physicalChannel);
-    extendedHeadersSize.setLoaded(f.extendedHeadersSize);
-    important.setLoaded(f.important);
-    timestamped.setLoaded(f.timestamped);
-    address.setLoaded(f.address);
+    forEachHeaderField([&](const auto &h) { (this->*h.property).setLoaded(f.*h.value); });
 }
 
 fields impl::currentFields() const
 {
     fields f;
-    f.signature = signature.get();
-    f.filename = filename.get();
-    f.channel = channel.get();
-    f.startTime = startTime.get();
-    f.timezone = timezone.get();
-    f.hostname = hostname.get();
-    f.hostDescription = hostDescription.get();
-    f.codec = codec.get();
-    f.alc = alc.get();
-    f.esf = esf.get();
-    f.resolution = resolution.get();
-    f.framing = framing.get();
-    f.switchType = switchType.get();
-    f.lastModified = lastModified.get();
-    f.dtmfDecoded = dtmfDecoded.get();
-    f.cidDecoded = cidDecoded.get();
-    f.direction = direction.get();
-    f.number = number.get();
-    f.timeout = timeout.get();
-    f.loggerModel = loggerModel.get();
-    f.recordingSerial = recordingSerial.get();
-    f.physicalChannel = physicalChannel.get();
-    f.extendedHeadersSize = extendedHeadersSize.get();
-    f.important = important.get();
-    f.timestamped = timestamped.get();
-    f.address = address.get();
+    forEachHeaderField([&](const auto &h) { f.*h.value = (this->*h.property).get(); });
     return f;
 }
 
 void impl::commitFields(const fields &f)
 {
-    signature.commit(f.signature);
-    filename.commit(f.filename);
-    channel.commit(f.channel);
-    startTime.commit(f.startTime);
-    timezone.commit(f.timezone);
-    hostname.commit(f.hostname);
-    hostDescription.commit(f.hostDescription);
-    codec.commit(f.codec);
-    alc.commit(f.alc);
-    esf.commit(f.esf);
-    resolution.commit(f.resolution);
-    framing.commit(f.framing);
-    switchType.commit(f.switchType);
-    lastModified.commit(f.lastModified);
-    dtmfDecoded.commit(f.dtmfDecoded);
-    cidDecoded.commit(f.cidDecoded);
-    direction.commit(f.direction);
-    number.commit(f.number);
-    timeout.commit(f.timeout);
-    loggerModel.commit(f.loggerModel);
-    recordingSerial.commit(f.recordingSerial);
-    physicalChannel.commit(f.physicalChannel);
-    extendedHeadersSize.commit(f.extendedHeadersSize);
-    important.commit(f.important);
-    timestamped.commit(f.timestamped);
-    address.commit(f.address);
+    forEachHeaderField([&](const auto &h) { (this->*h.property).commit(f.*h.value); });
 }
 
 // ---- writing
@@ -473,18 +439,40 @@ void impl::settleDiscriminator()
         return;
     const std::optional<bool> status = *m_fidPending;
     if (status.value_or(false)) {
-        extended.setQuietly(au::xavex::integrityDiscriminator::key, audioDigest());
+        extended.setQuietly(au::xavex::integrityDiscriminator::key, digestOfAudio());
         m_fidValue = true;
         m_fidEvaluated = true;
     }
     m_fidPending.reset();
 }
 
+void impl::writeWord(std::iostream &io, std::size_t offset, std::uint32_t value)
+{
+    au::putBE32(m_header.data() + offset, value);
+    streamAt::write(io, std::int64_t(offset), m_header.data() + offset, 4);
+    std::copy_n(m_header.data() + offset, 4, m_onDisk.data() + offset);
+}
+
+void impl::followFile(openedFile &file)
+{
+    au::headerBuffer now {};
+    file.readAt(0, now.data(), now.size());
+    if (now == m_onDisk)
+        return;
+    // Somebody else wrote the header since it was read here (another editor
+    // may have moved the audio): start from the file as it is, with this
+    // object's changes on top, as after a reload.
+    m_lengthFile.reset();
+    m_digest.drop();
+    load();
+}
+
 void impl::writeHeader(openedFile &file)
 {
+    std::iostream &io = file.updater().stream();
+    followFile(file);
     if (m_state == headerState::violated)
         throw formatViolation();
-    std::iostream &io = file.updater().stream();
     if (m_state == headerState::newFile)
         au::putMagic(m_header);
 
@@ -528,12 +516,13 @@ void impl::writeHeader(openedFile &file)
     std::int64_t p = au::xavex::kAreaStart;
     for (const auto &[key, value] : extended.stored()) {
         const std::string bytes = au::xavex::entryBytes(key, value);
-        writeAt(io, p, bytes.data(), bytes.size());
+        streamAt::write(io, p, bytes.data(), bytes.size());
         p += au::xavex::entrySize(value.size());
     }
     au::putChecksum(m_header);
-    writeAt(io, 0, m_header.data(), m_header.size());
+    streamAt::write(io, 0, m_header.data(), m_header.size());
     io.flush();
+    m_onDisk = m_header;
 
     commitFields(written);
     extended.commit();
@@ -551,26 +540,8 @@ void impl::relocate(openedFile &file, std::int64_t from, std::int64_t to)
         if (::fstat(file.handle().handle(), &st) == 0)
             size = std::max<std::int64_t>(size, st.st_size - from);
     }
-
-    // Interim size word: an interrupted move still declares every byte up to
-    // the end of the moved data as audio.
-    writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(size + to - from, false));
-
-    std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
-    for (std::int64_t end = size; end > 0;) {
-        const std::int64_t start = (end - 1) / kBlockSize * kBlockSize;
-        const std::size_t n = std::size_t(end - start);
-        readAt(io, from + start, block.data(), n);
-        writeAt(io, to + start, block.data(), n);
-        end = start;
-    }
-    if (size == 0 && to != from) {
-        const char zero = 0;
-        writeAt(io, to - 1, &zero, 1);
-    }
-    writeWord(io, m_header, au::dataOffset::offset, std::uint32_t(to));
-    writeWord(io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(dataSize.get(), sizeUnknown.get()));
-    io.flush();
+    audioRelocation(io, [&](std::size_t offset, std::uint32_t value) { writeWord(io, offset, value); })
+        .move(from, to, size, au::sizeWord(dataSize.get(), sizeUnknown.get()));
     dataOffset.commit(to);
     m_fileLength = std::max(m_fileLength, to + size);
 }
@@ -656,22 +627,16 @@ std::int64_t impl::write(std::int64_t offset, const void *buffer, std::int64_t l
     const std::int64_t previousSize = dataSize.get();
     if (offset + length > previousSize) {
         dataSize.commit(offset + length);
-        writeWord(
-            io, m_header, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
+        writeWord(io, au::dataSizeAndStatus::offset, au::sizeWord(offset + length, sizeUnknown.get()));
     }
     forgetIntegrity();
 
     const std::int64_t at = dataOffset.get() + offset;
-    writeAt(io, at, buffer, std::size_t(length));
+    streamAt::write(io, at, buffer, std::size_t(length));
     io.flush();
     m_fileLength = std::max(m_fileLength, at + length);
 
-    if (m_running && offset == previousSize && m_consumed == offset) {
-        m_running->update(buffer, std::size_t(length));
-        m_consumed += length;
-    } else {
-        m_running.reset();
-    }
+    m_digest.follow(offset, previousSize, buffer, std::size_t(length));
     return length;
 }
 
@@ -690,7 +655,7 @@ std::int64_t impl::truncate(std::int64_t length)
         updater.stream().seekp(dataOffset.get() + length);
         updater.truncate();
         m_fileLength = dataOffset.get() + length;
-        m_running.reset();
+        m_digest.drop();
         forgetIntegrity();
         dataSize.set(length);
     }
@@ -705,27 +670,20 @@ void impl::forgetIntegrity()
 
 void impl::restartDigest()
 {
-    m_running = std::make_unique<md5Digest>();
-    m_consumed = 0;
+    m_digest.restart();
 }
 
-std::string impl::audioDigest()
+std::string impl::digestOfAudio()
 {
-    const std::int64_t size = dataSize.get();
-    if (m_running && m_consumed == size)
-        return m_running->finishCopy();
-    auto digest = std::make_unique<md5Digest>();
-    const auto holder = acquire();
-    std::istream &in = holder->open(false).readStream();
-    std::vector<char> block(std::size_t(std::min(size, kBlockSize)));
+    // The file is opened only if the running digest does not cover the audio.
+    std::shared_ptr<fileSlot> holder;
+    std::istream *in = nullptr;
     const std::int64_t start = dataOffset.get();
-    for (std::int64_t done = 0; done < size;) {
-        const std::size_t n = std::size_t(std::min(kBlockSize, size - done));
-        readAt(in, start + done, block.data(), n);
-        digest->update(block.data(), n);
-        done += std::int64_t(n);
-    }
-    m_running = std::move(digest);
-    m_consumed = size;
-    return m_running->finishCopy();
+    return m_digest.of(dataSize.get(), [&](std::int64_t offset, char *out, std::size_t length) {
+        if (!in) {
+            holder = acquire();
+            in = &holder->open(false).readStream();
+        }
+        streamAt::read(*in, start + offset, out, length);
+    });
 }

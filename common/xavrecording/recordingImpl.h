@@ -7,7 +7,7 @@
 #include "cachedProp.h"
 #include "cachedPropMap.h"
 #include "extendedProp.h"
-#include "md5Digest.h"
+#include "audioDigest.h"
 #include "openedFile.h"
 #include "propMap.h"
 
@@ -157,14 +157,18 @@ private:
     std::shared_ptr<fileSlot> acquire();
     std::int64_t fileLength(const std::shared_ptr<openedFile> &file);
     void stampLastModified();
+    void followFile(openedFile &file);
     void writeHeader(openedFile &file);
+    void writeWord(std::iostream &io, std::size_t offset, std::uint32_t value);
     void relocate(openedFile &file, std::int64_t from, std::int64_t to);
     void settleDiscriminator();
-    std::string audioDigest();
+    std::string digestOfAudio();
     void forgetIntegrity();
 
     std::string m_path;
     au::headerBuffer m_header {};
+    /// The header as this object last read it from the file or wrote it there.
+    au::headerBuffer m_onDisk {};
     headerState m_state = headerState::violated;
     loadState m_loadState = loadState::notLoaded;
     bool m_damaged = false;
@@ -173,8 +177,7 @@ private:
     std::weak_ptr<openedFile> m_lengthFile;
     std::weak_ptr<fileSlot> m_slot;
 
-    std::unique_ptr<md5Digest> m_running;
-    std::int64_t m_consumed = 0;
+    audioDigest m_digest;
     std::optional<std::optional<bool>> m_fidPending;
     bool m_fidEvaluated = false;
     bool m_fidValue = false;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 using testsupport::TempDir;
 using testsupport::XavFixture;
@@ -363,4 +365,91 @@ TEST(RecordingLoadValues, RejectedLabelLeavesAValidationEvent)
     ASSERT_NE(box, nullptr);
     ASSERT_GT(box->lastComplete(), 0u);
     EXPECT_EQ(box->word(box->lastComplete() - 1), trace::blackbox::kTagTwoTexts);
+}
+
+namespace {
+
+// Bytes this process has read from files so far, or none where the system
+// does not tell.
+std::optional<std::int64_t> bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// A header may claim an area of almost 4 GiB and put the audio at the end of
+// a long recording: loading reads the entries that are there and stops, it
+// does not bring the claimed area into memory.
+TEST(RecordingLoadValues, HugeClaimedAreaReadsOnlyTheEntries)
+{
+    TempDir dir;
+    const auto path = dir / "r.au";
+    XavFixture()
+        .extendedSize(0xFFFFFFF0u)
+        .addEntry(std::string(au::xavex::notes::key), "kept\0"s)
+        .writeTo(path);
+    constexpr std::uintmax_t kLength = 16u << 20;
+    std::filesystem::resize_file(path, kLength);
+    {
+        // The data offset word (big-endian) of a file far too long to build in memory.
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        f.write("\xFF\xFF\xFF\xF0", 4);
+    }
+
+    const auto before = bytesReadSoFar();
+    if (!before)
+        GTEST_SKIP() << "no /proc/self/io";
+    xavRecording rec(path.string());
+    EXPECT_EQ(rec.internals.state(), state::complete);
+    const std::int64_t read = *bytesReadSoFar() - *before;
+    EXPECT_LT(read, 64 * 1024);
+    EXPECT_EQ(rec.internals.dataOffset(), std::int64_t(kLength));
+    EXPECT_EQ(rec.user.notes.get(), "kept");
+    EXPECT_EQ(rec.internals.extendedEntries.keys().size(), 1u);
+}
+
+// 1 MiB of the smallest entries a length word allows (32 bytes, no value),
+// with a key repeated at the end: every key once, in file order, and the
+// repeated key with the value read last.
+TEST(RecordingLoadValues, AMegabyteOfSmallEntriesKeepsFileOrder)
+{
+    constexpr int kEntries = (1 << 20) / 32;
+    const auto keyOf = [](int i) {
+        char key[17];
+        std::snprintf(key, sizeof key, "KEY%013d", i);
+        return std::string(key);
+    };
+    XavFixture f;
+    for (int i = 0; i < kEntries - 1; ++i) {
+        XavFixture::entry e;
+        e.key = keyOf(i);
+        e.lengthWord = 28;
+        f.addEntry(e);
+    }
+    XavFixture::entry last;
+    last.key = keyOf(1);
+    last.value = "again";
+    last.lengthWord = 60;
+    f.addEntry(last).dataOffset(2 << 20);
+    TempDir dir;
+    f.writeTo(dir / "r.au");
+
+    xavRecording rec((dir / "r.au").string());
+    EXPECT_EQ(rec.internals.state(), state::complete);
+    const std::vector<std::string> keys = rec.internals.extendedEntries.keys();
+    ASSERT_EQ(keys.size(), std::size_t(kEntries - 1));
+    for (int i = 0; i < kEntries - 1; ++i)
+        ASSERT_EQ(keys[std::size_t(i)], keyOf(i));
+    EXPECT_EQ(rec.internals.extendedEntries.get(keyOf(1)), "again");
+    EXPECT_EQ(rec.internals.extendedEntries.get(keyOf(0)), "");
+    EXPECT_TRUE(rec.internals.extendedEntries.exists(keyOf(kEntries - 2)));
 }

@@ -447,3 +447,78 @@ TEST(RecordingWrite, SettingUnchangedToFalseStoresNoDiscriminator)
     EXPECT_FALSE(rec.integrity.unchanged.get().has_value());
     EXPECT_EQ(le32At(readFileBytes(path), 760), 0u);
 }
+
+// Both objects load the same header; the first moves the audio to make room
+// for its notes. The second must not move it again from where it used to be.
+TEST(RecordingWrite, StaleObjectFlushesOverAnotherOnesRelocation)
+{
+    TempDir dir;
+    const auto path = dir / "r.au";
+    const auto audio = audioPattern(50000, 7);
+    XavFixture().value("CHANNEL", "logger").audio(audio).writeTo(path);
+    xavRecording first(path.string());
+    xavRecording second(path.string());
+    EXPECT_EQ(first.internals.dataOffset(), 16384);
+    EXPECT_EQ(second.internals.dataOffset(), 16384);
+
+    first.user.notes.set(std::string(20000, 'a'));
+    first.source.channel.set("first");
+    first.file.flush();
+    EXPECT_EQ(be32At(readFileBytes(path), 4), 32768u);
+
+    second.user.notes.set(std::string(40000, 'b'));
+    second.file.flush();
+
+    const auto file = readFileBytes(path);
+    expectValidHeader(file);
+    const std::uint32_t offset = be32At(file, 4);
+    EXPECT_EQ(offset, 49152u);
+    EXPECT_EQ(be32At(file, 8), 50000u);
+    ASSERT_EQ(file.size(), offset + 50000u);
+    EXPECT_TRUE(slice(file, offset, 50000) == audio);
+
+    xavRecording back(path.string());
+    EXPECT_EQ(back.internals.state(), state::complete);
+    EXPECT_EQ(back.user.notes.get(), std::string(40000, 'b'));
+    // What the first one wrote and the second did not change stays.
+    EXPECT_EQ(back.source.channel.get(), "first");
+    std::vector<std::uint8_t> read(50000);
+    EXPECT_EQ(back.audio.read(0, read.data(), 50000), 50000);
+    EXPECT_TRUE(read == audio);
+}
+
+// A removal is a change like any other: it outlives a reload and is written
+// with the next flush.
+TEST(RecordingWrite, PendingRemovalSurvivesAReload)
+{
+    TempDir dir;
+    const auto path = dir / "r.au";
+    XavFixture()
+        .addEntry("NOTES          :", "old notes\0"s)
+        .addEntry("CID_NAME       :", "JONES\0"s)
+        .audio(audioPattern(100))
+        .writeTo(path);
+    xavRecording rec(path.string());
+    EXPECT_EQ(rec.user.notes.get(), "old notes");
+    rec.user.notes.set("");
+    rec.reload();
+    EXPECT_EQ(rec.user.notes.get(), "");
+    EXPECT_FALSE(rec.internals.extendedEntries.exists("NOTES          :"));
+    EXPECT_EQ(rec.internals.extendedEntries.keys(), std::vector<std::string> { "CID_NAME       :" });
+    // After a reload the next change writes all pending ones.
+    rec.source.channel.set("x");
+    rec.file.flush();
+
+    EXPECT_EQ(le32At(readFileBytes(path), 760), 1024u);
+    xavRecording back(path.string());
+    EXPECT_EQ(back.user.notes.get(), "");
+    EXPECT_EQ(back.decoding.cidName.get(), "JONES");
+
+    // Set again after the removal: the new value is what is written.
+    back.user.notes.set("");
+    back.user.notes.set("new");
+    back.reload();
+    back.source.channel.set("y");
+    back.file.flush();
+    EXPECT_EQ(xavRecording(path.string()).user.notes.get(), "new");
+}

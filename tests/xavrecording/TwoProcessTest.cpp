@@ -63,3 +63,56 @@ TEST(TwoProcess, ReaderFollowsAnAppendingLoggerWithoutTearing)
     EXPECT_EQ(reader.audio.dataSize.get(), std::int64_t(kChunks) * kChunkSize);
     EXPECT_EQ(reader.source.channel.get(), "Line 3");
 }
+
+// Two editors that loaded once keep growing the notes of a file the logger is
+// still appending to; every flush moves the audio further. Whoever writes
+// must start from the header as it is in the file at that moment.
+TEST(TwoProcess, EditorsWithStaleHeadersBesideAnAppendingLogger)
+{
+    TempDir dir;
+    const auto path = (dir / "live.au").string();
+    constexpr int kChunks = 200;
+    constexpr int kChunkSize = 1000;
+    {
+        xavRecording created(path);
+        created.audio.sizeUnknown.set(true);
+        created.file.flush();
+    }
+
+    std::atomic<bool> done { false };
+    testsupport::ProcessResult writer;
+    std::thread child([&] {
+        writer = testsupport::runProcess(
+            { XAV_LOGGER_WRITER, path, std::to_string(kChunks), std::to_string(kChunkSize), "2" });
+        done = true;
+    });
+
+    xavRecording editors[2] { xavRecording(path), xavRecording(path) };
+    for (xavRecording &editor : editors)
+        editor.user.notes.get();
+    std::string lastNotes;
+    int edits = 0;
+    const auto edit = [&](int i) {
+        xavRecording &editor = editors[i % 2];
+        lastNotes = std::string(std::size_t(10 + (i * 7919) % 70000), char('a' + i % 26));
+        editor.user.notes.set(lastNotes);
+        editor.file.flush();
+    };
+    while (!done)
+        edit(edits++);
+    child.join();
+    ASSERT_EQ(writer.exitCode, 0) << writer.err;
+    edit(edits++);
+    EXPECT_GT(edits, 4);
+
+    xavRecording back(path);
+    EXPECT_EQ(back.internals.state(), baseRecording::headerState::complete);
+    EXPECT_FALSE(back.audio.sizeUnknown.get());
+    const std::int64_t size = std::int64_t(kChunks) * kChunkSize;
+    ASSERT_EQ(back.audio.dataSize.get(), size);
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(size));
+    ASSERT_EQ(back.audio.read(0, buf.data(), size), size);
+    for (std::int64_t i = 0; i < size; ++i)
+        ASSERT_EQ(buf[std::size_t(i)], loggerByte(i)) << "at " << i;
+    EXPECT_EQ(back.user.notes.get(), lastNotes);
+}
