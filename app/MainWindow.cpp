@@ -1,8 +1,524 @@
 #include "MainWindow.h"
+#include "ui_MainWindow.h"
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+#include "AudioDirectoryCacheScanner.h"
+#include "AudioDirectoryCompositeScanner.h"
+#include "AudioDirectoryFileScanner.h"
+#include "AudioDirectoryXMLScanner.h"
+#include "FileManager.h"
+#include "FolderScanFiltersWidget.h"
+#include "ProgramSettings.h"
+#include "RecentsList.h"
+#include "RecordingsCache.h"
+#include "RecordingsTableWidgetManager.h"
+#include "SearchFilterSettings.h"
+#include "SelectionHelper.h"
+#include "dlgAbout.h"
+#include "dlgColumns.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMovie>
+#include <QProcess>
+#include <QStyle>
+
+namespace {
+
+constexpr qint64 kCacheCapacity = 5000000;
+constexpr int kUiIntervalMs = 100;
+constexpr int kActivityWindowMs = 1000;
+
+// Record pointers in a queued signal's argument are the only per-record
+// allocation the table keeps.
+RecordingInfoPtr shared(const RecordingInfo &record)
 {
-    setWindowTitle(QStringLiteral("Tessmar"));
+    return std::make_shared<const RecordingInfo>(record);
 }
 
-MainWindow::~MainWindow() = default;
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::MainWindow>())
+    , m_cache(std::make_shared<RecordingsCache>(kCacheCapacity))
+    , m_filter(std::make_shared<DefaultRecordingsFilter>(m_cache))
+    , m_recents(new RecentsList(this))
+{
+    m_ui->setupUi(this);
+    m_scanner = std::make_shared<AudioDirectoryFileScanner>(m_filter);
+    m_table = new RecordingsTableWidgetManager(m_ui->the_table, this);
+    m_selection = std::make_unique<SelectionHelper>(*m_table);
+
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    m_ui->lblTooManyRecordingsIcon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
+    setUpActions();
+
+    // The player widget joins "grpPlayer" once playback exists; until then
+    // the group would only take room.
+    m_ui->grpPlayer->hide();
+
+    m_uiTimer.setInterval(kUiIntervalMs);
+    connect(&m_uiTimer, &QTimer::timeout, this, &MainWindow::updateUI);
+    m_uiTimer.start();
+    m_feedTimer.setSingleShot(true);
+    m_feedTimer.setInterval(kTableFeedIntervalMs);
+    connect(&m_feedTimer, &QTimer::timeout, this, &MainWindow::feedTable);
+
+    m_loading = new QMovie(QStringLiteral(":/icons/loading.gif"), QByteArray(), this);
+    m_ui->lblProgressIndicator->setMovie(m_loading);
+    m_loading->start();
+
+    connect(this, &MainWindow::scheduleScanDirectory, this, &MainWindow::scanDirectory, Qt::QueuedConnection);
+    connect(m_recents, &RecentsList::changed, this, &MainWindow::on_recent_paths_changed, Qt::QueuedConnection);
+    connect(m_table, &RecordingsTableWidgetManager::currentRecordingChanged, this,
+        &MainWindow::on_rectable_currentRecordingChanged, Qt::QueuedConnection);
+    m_ui->the_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->the_table, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
+
+    restoreState();
+    updateUI();
+}
+
+MainWindow::~MainWindow()
+{
+    stopScan();
+}
+
+void MainWindow::setUpActions()
+{
+    struct IconOf {
+        QAction *action;
+        const char *file;
+    };
+    const IconOf icons[] = {
+        {m_ui->actChooseRecordingsFolder, "choose-folder"},
+        {m_ui->actFileMode, "file-mode"},
+        {m_ui->actBeginScan, "begin-scan"},
+        {m_ui->actStopScan, "stop-scan"},
+        {m_ui->actAnalyzeSelectedRecordings, "analyze"},
+        {m_ui->actTranscribe, "transcribe"},
+        {m_ui->actShowXAVDigitalSignatureWindow, "signature"},
+        {m_ui->actEditSelectedRecordings, "sound-editor"},
+        {m_ui->actExploreToFirstSelectedRecording, "explore"},
+        {m_ui->actAppendRecordingsWithTimestamping, "append"},
+        {m_ui->actCopySelectedRecordings, "copy"},
+        {m_ui->actEmailSelectedRecordings, "email"},
+        {m_ui->actExportData, "export"},
+        {m_ui->actPreferences, "preferences"},
+        {m_ui->actFullScreenMode, "full-screen"},
+    };
+    for (const IconOf &entry : icons)
+        entry.action->setIcon(QIcon(QStringLiteral(":/icons/actions/%1.png").arg(QLatin1String(entry.file))));
+    m_ui->actAudioDevices->setIcon(QIcon(QStringLiteral(":/icons/audio-devices.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+
+    m_actProperties = new QAction(m_ui->actShowXAVDigitalSignatureWindow->icon(), tr("Properties"), this);
+    m_actShowInExplorer
+        = new QAction(m_ui->actExploreToFirstSelectedRecording->icon(), tr("Show in file manager"), this);
+    m_actContextTranscribe = new QAction(m_ui->actTranscribe->icon(), tr("Transcribe"), this);
+    connect(m_actShowInExplorer, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_explore_to);
+
+    // Features that later work brings stay disabled until they exist: no
+    // control that does nothing.
+    const QList<QAction *> notYetAvailable = {m_ui->actAnalyzeSelectedRecordings, m_ui->actTranscribe,
+        m_ui->actShowXAVDigitalSignatureWindow, m_ui->actAppendRecordingsWithTimestamping,
+        m_ui->actCopySelectedRecordings, m_ui->actEmailSelectedRecordings, m_ui->actExportData,
+        m_ui->actPreferences, m_ui->actAudioDevices, m_ui->actHelp, m_actProperties, m_actContextTranscribe};
+    for (QAction *action : notYetAvailable)
+        action->setEnabled(false);
+
+    m_selectionActions = {m_ui->actExploreToFirstSelectedRecording, m_ui->actEditSelectedRecordings};
+    m_contextActions = {m_actShowInExplorer};
+}
+
+void MainWindow::restoreState()
+{
+    using namespace Settings::Preferences;
+    m_ui->cmbRecordingsFolder->setEditText(readRecordingsFolder());
+    m_ui->actFileMode->setChecked(readFileMode());
+
+    QHeaderView *header = m_ui->the_table->horizontalHeader();
+    header->restoreState(readColumnsState());
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setSortIndicator(readSortColumn(), readSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+
+    restoreGeometry(readPosition());
+    QMainWindow::restoreState(readWindowState());
+    m_ui->actFullScreenMode->setChecked(isFullScreen());
+
+    m_recents->setPaths(readRecentFoldersList());
+    const bool format24 = readTimeFormat24();
+    m_ui->actFormat24Hours->setChecked(format24);
+    m_table->setTimeFormat24(format24);
+    m_ui->folderScanFiltersWidget->setTimeFormat24(format24);
+
+    m_filterConfig = SearchFilterSettings::read();
+    m_filterConfigApplied = m_ui->folderScanFiltersWidget->applyConfig(m_filterConfig);
+    m_ui->splTable->setSizes({readTableSize(), readNotesSize()});
+    m_ui->fraTooManyRecordings->hide();
+}
+
+void MainWindow::saveState()
+{
+    using namespace Settings::Preferences;
+    const QHeaderView *header = m_ui->the_table->horizontalHeader();
+    saveSortColumn(header->sortIndicatorSection());
+    saveSortAscending(header->sortIndicatorOrder() == Qt::AscendingOrder);
+    saveWindowState(QMainWindow::saveState());
+    savePosition(saveGeometry());
+    const QList<int> sizes = m_ui->splTable->sizes();
+    if (sizes.size() == 2) {
+        saveTableSize(sizes[0]);
+        saveNotesSize(sizes[1]);
+    }
+    saveColumnsState(header->saveState());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveState();
+    stopScan();
+    event->accept();
+}
+
+// --- scanning ---------------------------------------------------------------
+
+void MainWindow::on_btnBeginScan_clicked() { beginScan(); }
+void MainWindow::on_actBeginScan_triggered() { beginScan(); }
+void MainWindow::on_btnStopScan_clicked() { m_scanner->stop(); }
+void MainWindow::on_actStopScan_triggered() { m_scanner->stop(); }
+
+void MainWindow::beginScan()
+{
+    QString path = m_ui->cmbRecordingsFolder->currentText();
+    if (path.isEmpty()) {
+        browseForFolder();
+        path = m_ui->cmbRecordingsFolder->currentText();
+        if (path.isEmpty())
+            return;
+    }
+    if (!QFileInfo(path).isDir()) {
+        showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
+        return;
+    }
+    const DefaultRecordingsFilter::Config config = m_ui->folderScanFiltersWidget->getConfig();
+    // Refused before the running scan is touched, so its rows keep coming.
+    if (!DefaultRecordingsFilter::isValid(config)) {
+        showError(tr("Can't start scanning:\n\n") + DefaultRecordingsFilter::validationMessage(config));
+        return;
+    }
+    m_filterConfig = config;
+    detachScanner();
+    SearchFilterSettings::save(m_filterConfig);
+    Q_EMIT scheduleScanDirectory(path);
+}
+
+void MainWindow::scanDirectory(QString path)
+{
+    if (!DefaultRecordingsFilter::isValid(m_filterConfig)) {
+        showError(tr("Can't start scanning:\n\n") + DefaultRecordingsFilter::validationMessage(m_filterConfig));
+        return;
+    }
+    stopScan();
+    m_filter->setConfig(m_filterConfig);
+    m_cache->setRoot(path);
+    m_scanner = makeScanner();
+
+    m_feedTimer.stop();
+    m_arrived.clear();
+    m_table->clear();
+    // Records of an earlier scan may still wait in the event queue after its
+    // scanner was disconnected; the generation tells them apart.
+    const quint64 generation = ++m_scanGeneration;
+    connect(
+        m_scanner.get(), &AudioDirectoryScanner::processRecording, this,
+        [this, generation](const RecordingInfo &rec) {
+            if (generation == m_scanGeneration)
+                on_scanner_processRecording(rec);
+        },
+        Qt::QueuedConnection);
+
+    m_scanner->start(path.toStdString());
+    Settings::Preferences::saveRecordingsFolder(path);
+    m_recents->add(path);
+    Settings::Preferences::saveRecentFoldersList(m_recents->paths());
+    Settings::Preferences::saveFileMode(m_ui->actFileMode->isChecked());
+}
+
+std::shared_ptr<AudioDirectoryScanner> MainWindow::makeScanner() const
+{
+    std::shared_ptr<AudioDirectoryScanner> source;
+    if (m_ui->actFileMode->isChecked())
+        source = std::make_shared<AudioDirectoryFileScanner>(m_filter);
+    else
+        source = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
+    auto composite = std::make_shared<AudioDirectoryCompositeScanner>(
+        AudioDirectoryCompositeScanner::ScannerList{
+            std::make_shared<AudioDirectoryCacheScanner>(m_cache, m_filter), std::move(source)},
+        m_filter);
+    composite->setLineNameModeSource(
+        [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); });
+    // The window takes records as fast as they come and feeds the table in
+    // batches (feedTable), so the scanners need not slow down for it.
+    composite->setEmitPause(false);
+    return composite;
+}
+
+void MainWindow::stopScan()
+{
+    if (!m_scanner)
+        return;
+    m_scanner->stop();
+    detachScanner();
+}
+
+void MainWindow::detachScanner()
+{
+    disconnect(m_scanner.get(), nullptr, this, nullptr);
+    ++m_scanGeneration;
+}
+
+void MainWindow::on_scanner_processRecording(const RecordingInfo &rec)
+{
+    m_arrived.push_back(shared(rec));
+    if (!m_feedTimer.isActive())
+        m_feedTimer.start();
+}
+
+void MainWindow::feedTable()
+{
+    if (m_arrived.empty())
+        return;
+    std::vector<RecordingInfoPtr> batch;
+    batch.swap(m_arrived);
+    const RecordingInfoPtr current = m_table->currentRecord();
+    RecordingInfoPtr currentRefreshed;
+    for (const RecordingInfoPtr &record : batch) {
+        m_cache->update(record);
+        m_ui->folderScanFiltersWidget->insertLine(record->lineName);
+        if (current && record->path == current->path)
+            currentRefreshed = record;
+    }
+    m_table->addRecordings(batch);
+    if (currentRefreshed)
+        showNotesOf(currentRefreshed);
+}
+
+// --- folder -----------------------------------------------------------------
+
+void MainWindow::on_btnBrowseForRecordingsFolder_clicked() { browseForFolder(); }
+void MainWindow::on_actChooseRecordingsFolder_triggered() { browseForFolder(); }
+
+void MainWindow::browseForFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select audio directory"), QDir::homePath(),
+        QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    m_ui->folderScanFiltersWidget->clearLines();
+    m_ui->cmbRecordingsFolder->setEditText(QDir::toNativeSeparators(folder));
+}
+
+void MainWindow::on_recent_paths_changed()
+{
+    QComboBox *box = m_ui->cmbRecordingsFolder;
+    const QString text = box->currentText();
+    box->blockSignals(true);
+    box->clear();
+    box->addItems(m_recents->paths());
+    box->setEditText(text);
+    box->blockSignals(false);
+}
+
+// --- periodic state ---------------------------------------------------------
+
+void MainWindow::updateUI()
+{
+    if (!m_filterConfigApplied)
+        m_filterConfigApplied = m_ui->folderScanFiltersWidget->applyConfig(SearchFilterSettings::read());
+
+    const bool selection = m_table->hasSelection();
+    for (QAction *action : m_selectionActions)
+        action->setEnabled(selection);
+    for (QAction *action : m_contextActions)
+        action->setEnabled(selection);
+
+    const bool scanning = m_scanner->isScanning();
+    m_ui->actFileMode->setEnabled(!scanning);
+    m_ui->actStopScan->setEnabled(scanning);
+    m_ui->actBeginScan->setEnabled(!m_ui->actStopScan->isEnabled());
+    m_ui->btnBeginScan->setEnabled(m_ui->actBeginScan->isEnabled());
+    m_ui->btnStopScan->setEnabled(m_ui->actStopScan->isEnabled());
+    m_ui->folderScanFiltersWidget->setEnabled(m_ui->btnBeginScan->isEnabled());
+    m_ui->actChooseRecordingsFolder->setEnabled(m_ui->btnBeginScan->isEnabled());
+
+    const qint64 cached = m_cache->size();
+    m_ui->actDropCache->setEnabled(cached > 0);
+    m_ui->actDropCache->setText(cached > 0 ? tr("Drop cache: %1").arg(cached) : tr("Drop cache"));
+
+    m_ui->fraTooManyRecordings->setVisible(m_table->isFull());
+    m_table->reapplyPlayingIcon();
+
+    const QDateTime last = m_scanner->lastActivity();
+    const bool active = last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < kActivityWindowMs;
+    m_ui->fraScanProgress->setVisible(active);
+
+    m_ui->folderScanFiltersWidget->setFolder(m_ui->cmbRecordingsFolder->currentText());
+    statusBar()->showMessage(tr("Total recordings found: %1").arg(m_table->rowCount()));
+}
+
+// --- table ------------------------------------------------------------------
+
+void MainWindow::on_rectable_currentRecordingChanged(const QString &item)
+{
+    showNotesOf(m_table->recordAt(m_table->rowOf(item)));
+}
+
+void MainWindow::showNotesOf(const RecordingInfoPtr &record)
+{
+    m_ui->txtNotesView->setPlainText(record ? record->notes : QString());
+}
+
+void MainWindow::on_the_table_itemSelectionChanged()
+{
+    m_selection->rebuild();
+}
+
+void MainWindow::on_the_table_cellDoubleClicked(int, int)
+{
+    // Playback is started here once the player exists.
+}
+
+void MainWindow::showContextMenu(const QPoint &position)
+{
+    QMenu menu(this);
+    menu.addAction(m_actProperties);
+    menu.addAction(m_actShowInExplorer);
+    menu.addSeparator();
+    menu.addAction(m_ui->actAnalyzeSelectedRecordings);
+    menu.addAction(m_ui->actCopySelectedRecordings);
+    menu.addAction(m_ui->actAppendRecordingsWithTimestamping);
+    menu.addAction(m_ui->actEmailSelectedRecordings);
+    menu.addAction(m_ui->actEditSelectedRecordings);
+    menu.addAction(m_ui->actExportData);
+    menu.addAction(m_actContextTranscribe);
+    menu.exec(m_ui->the_table->viewport()->mapToGlobal(position));
+}
+
+// --- commands ---------------------------------------------------------------
+
+void MainWindow::on_actFileMode_triggered()
+{
+    m_cache->clear();
+}
+
+void MainWindow::on_actDropCache_triggered()
+{
+    m_cache->clear();
+}
+
+void MainWindow::on_actExit_triggered()
+{
+    close();
+}
+
+void MainWindow::on_actEditSelectedRecordings_triggered()
+{
+    const RecordingInfoPtr record = m_table->currentRecord();
+    if (!record)
+        return;
+    const QString editor = Settings::Preferences::readSoundEditor();
+    if (editor.isEmpty()) {
+        showError(tr("No sound editor has been chosen."));
+        return;
+    }
+    if (!QProcess::startDetached(editor, {record->path}))
+        showError(tr("Can't start the sound editor \"%1\".").arg(editor));
+}
+
+void MainWindow::on_actExploreToFirstSelectedRecording_triggered()
+{
+    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
+    if (!selected.empty())
+        showFileInExplorer(selected.front()->path);
+}
+
+void MainWindow::on_rectable_contextmenu_explore_to()
+{
+    if (const RecordingInfoPtr record = m_table->currentRecord())
+        showFileInExplorer(record->path);
+}
+
+void MainWindow::showFileInExplorer(const QString &path)
+{
+    qDebug() << "Explore to:" << path;
+    if (!QFileInfo::exists(path)) {
+        showError(tr("File not found:\n\n%1").arg(path));
+        return;
+    }
+    FileManager::showFile(path);
+}
+
+void MainWindow::on_actFormat24Hours_triggered()
+{
+    const bool on = m_ui->actFormat24Hours->isChecked();
+    m_ui->folderScanFiltersWidget->setTimeFormat24(on);
+    m_table->setTimeFormat24(on);
+    Settings::Preferences::saveTimeFormat24(on);
+}
+
+void MainWindow::on_actShowNotes_triggered()
+{
+    const QList<int> sizes = m_ui->splTable->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    m_ui->splTable->setSizes({total * 4 / 5, total - total * 4 / 5});
+}
+
+void MainWindow::on_actAutosizeColumns_triggered()
+{
+    m_table->autosizeColumns();
+}
+
+void MainWindow::on_actChooseColumns_triggered()
+{
+    dlgColumns dialog(m_ui->the_table, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_table->setColumnVisibility(dialog.visibility());
+}
+
+void MainWindow::on_actResetColumns_triggered()
+{
+    if (QMessageBox::question(this, tr("Reset columns state"),
+            tr("Reset columns widths and visibility to default state?"))
+        == QMessageBox::Yes)
+        m_table->resetColumns();
+}
+
+void MainWindow::on_actFullScreenMode_triggered()
+{
+    if (m_ui->actFullScreenMode->isChecked())
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void MainWindow::on_actAbout_triggered()
+{
+    dlgAbout dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::showError(const QString &text)
+{
+    QMessageBox::critical(this, tr("Error"), text);
+}

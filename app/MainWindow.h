@@ -1,10 +1,117 @@
 #pragma once
 
-#include <QMainWindow>
+#include "DefaultRecordingsFilter.h"
+#include "RecordingInfo.h"
 
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class MainWindow;
+}
+class AudioDirectoryScanner;
+class RecordingsCache;
+class RecordingsTableWidgetManager;
+class RecentsList;
+class SelectionHelper;
+class QAction;
+class QMovie;
+
+/// The program's only top-level window: the folder box and scan buttons, the
+/// filter panel, the recordings table with its notes pane, and the commands
+/// on the chosen recordings. Owns the catalog objects and the current scan.
+/// User-interface thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    /// How often the table is fed from the records that arrived meanwhile.
+    static constexpr int kTableFeedIntervalMs = 50;
+
+    // For tests and benchmarks: the window's parts.
+    RecordingsTableWidgetManager &table() const { return *m_table; }
+    AudioDirectoryScanner *scanner() const { return m_scanner.get(); }
+    const std::shared_ptr<RecordingsCache> &cache() const { return m_cache; }
+
+Q_SIGNALS:
+    void scheduleScanDirectory(QString path);
+
+public Q_SLOTS:
+    void scanDirectory(QString path);
+    void updateUI();
+
+private Q_SLOTS:
+    void on_btnBeginScan_clicked();
+    void on_btnStopScan_clicked();
+    void on_btnBrowseForRecordingsFolder_clicked();
+    void on_actChooseRecordingsFolder_triggered();
+    void on_actFileMode_triggered();
+    void on_actBeginScan_triggered();
+    void on_actStopScan_triggered();
+    void on_actDropCache_triggered();
+    void on_actExit_triggered();
+    void on_actEditSelectedRecordings_triggered();
+    void on_actExploreToFirstSelectedRecording_triggered();
+    void on_actFormat24Hours_triggered();
+    void on_actShowNotes_triggered();
+    void on_actAutosizeColumns_triggered();
+    void on_actChooseColumns_triggered();
+    void on_actResetColumns_triggered();
+    void on_actFullScreenMode_triggered();
+    void on_actAbout_triggered();
+    void on_the_table_itemSelectionChanged();
+    void on_the_table_cellDoubleClicked(int row, int column);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Connected by hand: their senders are not children of the form.
+    void on_scanner_processRecording(const RecordingInfo &rec);
+    void on_rectable_currentRecordingChanged(const QString &item);
+    void on_recent_paths_changed();
+    void on_rectable_contextmenu_explore_to();
+
+    void setUpActions();
+    void restoreState();
+    void saveState();
+    void beginScan();
+    void stopScan();
+    /// No record of the current scanner reaches the table any more.
+    void detachScanner();
+    void browseForFolder();
+    void feedTable();
+    void showNotesOf(const RecordingInfoPtr &record);
+    void showContextMenu(const QPoint &position);
+    void showFileInExplorer(const QString &path);
+    void showError(const QString &text);
+    /// Builds the scan's composite of the cache scanner and the folder's scanner.
+    std::shared_ptr<AudioDirectoryScanner> makeScanner() const;
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    std::shared_ptr<RecordingsCache> m_cache;
+    std::shared_ptr<DefaultRecordingsFilter> m_filter;
+    std::shared_ptr<AudioDirectoryScanner> m_scanner;
+    RecordingsTableWidgetManager *m_table = nullptr;
+    std::unique_ptr<SelectionHelper> m_selection;
+    DefaultRecordingsFilter::Config m_filterConfig;
+    RecentsList *m_recents = nullptr;
+    QTimer m_uiTimer;
+    QTimer m_feedTimer;
+    std::vector<RecordingInfoPtr> m_arrived;
+    QMovie *m_loading = nullptr;
+    bool m_filterConfigApplied = false;
+    quint64 m_scanGeneration = 0;
+
+    QAction *m_actProperties = nullptr;
+    QAction *m_actShowInExplorer = nullptr;
+    QAction *m_actContextTranscribe = nullptr;
+    /// Commands on the selection whose feature exists; the others stay disabled.
+    std::vector<QAction *> m_selectionActions;
+    std::vector<QAction *> m_contextActions;
 };

@@ -2,7 +2,7 @@
 
 #include "CatalogMetaTypes.h"
 
-#include <QApplication>
+#include "TessmarApplication.h"
 #include <QDebug>
 #include <QStyleFactory>
 
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     qDebug() << "Available styles:" << QStyleFactory::keys();
     addPluginFolders();
 
-    QApplication app(argc, argv);
+    TessmarApplication app(argc, argv);
     MainWindow window;
     window.show();
     return app.exec();

@@ -13,15 +13,13 @@ cli=build/cli/tessmar-cli
 app=build/app/tessmar
 demo="${HOME}/LOGGER AUDIO"
 
-if [[ ! -e "$demo" ]] && "$cli" --help | grep -q '^  demo '; then
+if [[ ! -e "$demo" ]]; then
   echo "No recordings folder at \"$demo\": creating one with demo recordings."
   "$cli" demo "$demo"
 fi
 
-if [[ -x "$app" ]]; then
-  exec "$app"
-elif "$cli" --help | grep -q '^  scan ' && [[ -d "$demo" ]]; then
-  exec "$cli" scan "$demo"
-else
-  exec "$cli" --help
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): scanning \"$demo\" on the command line instead."
+  exec "$cli" scan --mode file "$demo"
 fi
+exec "$app"

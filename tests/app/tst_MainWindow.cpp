@@ -1,0 +1,234 @@
+// The main window over a generated logger folder: scans in both modes, the
+// scan's errors, stopping, the state kept across window lifetimes, and a
+// library exception at a command.
+#include "AudioDirectoryScanner.h"
+#include "CatalogMetaTypes.h"
+#include "DemoFolder.h"
+#include "MainWindow.h"
+#include "ProgramSettings.h"
+#include "RecordingsCache.h"
+#include "RecordingsTableWidgetManager.h"
+#include "TempDir.h"
+#include "TessmarApplication.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+/// Closes the next modal message box and remembers its text.
+class MessageBoxCatcher : public QObject {
+public:
+    MessageBoxCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                m_title = box->windowTitle();
+                m_text = box->text();
+                box->close();
+            }
+        });
+        m_timer.start(20);
+    }
+    QString title() const { return m_title; }
+    QString text() const { return m_text; }
+
+private:
+    QTimer m_timer;
+    QString m_title;
+    QString m_text;
+};
+
+template <typename T> T *child(QWidget &window, const char *name)
+{
+    T *widget = window.findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no child %s", name);
+    return widget;
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void scanFillsTheTable_data();
+    void scanFillsTheTable();
+    void stopEndsTheScan();
+    void scanRefusesAFileAndAnInvalidFilter();
+    void stateSurvivesASecondWindow();
+    void exceptionAtACommandShowsErrorBox();
+
+private:
+    void scan(MainWindow &window, const QString &folder, bool fileMode);
+
+    std::unique_ptr<testsupport::TempDir> m_dir;
+    QString m_root;
+    int m_recordings = 0;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_dir = std::make_unique<testsupport::TempDir>();
+    const auto root = m_dir->path() / "LOGGER AUDIO";
+    demo::DemoOptions options;
+    options.lines = 3;
+    options.days = 2;
+    options.calls = 40;
+    m_recordings = demo::generateDemoFolder(root, options).recordings;
+    m_root = QString::fromStdString(root.string());
+}
+
+void tst_MainWindow::init()
+{
+    QFile::remove(Settings::settingsFilePath());
+}
+
+void tst_MainWindow::scan(MainWindow &window, const QString &folder, bool fileMode)
+{
+    child<QAction>(window, "actFileMode")->setChecked(fileMode);
+    child<QComboBox>(window, "cmbRecordingsFolder")->setEditText(folder);
+    QTest::mouseClick(child<QPushButton>(window, "btnBeginScan"), Qt::LeftButton);
+}
+
+void tst_MainWindow::scanFillsTheTable_data()
+{
+    QTest::addColumn<bool>("fileMode");
+    QTest::newRow("file mode") << true;
+    QTest::newRow("XML catalogs") << false;
+}
+
+void tst_MainWindow::scanFillsTheTable()
+{
+    QFETCH(bool, fileMode);
+    MainWindow window;
+    window.show();
+    scan(window, m_root, fileMode);
+    auto *table = child<QTableWidget>(window, "the_table");
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), m_recordings, 20000);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+
+    QStringList headers;
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers << table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers,
+        (QStringList{"Date/Time", "Line", "Dir", "Duration", "Number", "DTMF", "CID", "CID Name", "Notes"}));
+    int inProgress = 0;
+    const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString dir = cell(row, 2);
+        QVERIFY2(dir == "IN" || dir == "OUT" || dir.isEmpty() || dir == "IN PROGRESS", qPrintable(dir));
+        inProgress += dir == "IN PROGRESS";
+        QVERIFY(cell(row, 1).startsWith("Line"));
+        QVERIFY(!cell(row, 0).isEmpty());
+    }
+    QVERIFY(inProgress < m_recordings);
+
+    window.updateUI();
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Total recordings found: %1").arg(m_recordings));
+    // The scan went through the cache: the second scan is served from it too.
+    QCOMPARE(window.cache()->size(), qint64(m_recordings));
+    scan(window, m_root, fileMode);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+    QTRY_COMPARE(table->rowCount(), m_recordings);
+}
+
+void tst_MainWindow::stopEndsTheScan()
+{
+    MainWindow window;
+    scan(window, m_root, true);
+    QTRY_VERIFY(window.scanner()->isScanning() || window.table().rowCount() > 0);
+    QTest::mouseClick(child<QPushButton>(window, "btnStopScan"), Qt::LeftButton);
+    QVERIFY(!window.scanner()->isScanning());
+    window.updateUI();
+    QVERIFY(child<QPushButton>(window, "btnBeginScan")->isEnabled());
+    QVERIFY(!child<QPushButton>(window, "btnStopScan")->isEnabled());
+}
+
+void tst_MainWindow::scanRefusesAFileAndAnInvalidFilter()
+{
+    MainWindow window;
+    {
+        MessageBoxCatcher catcher;
+        const QString file = QString::fromStdString((m_dir->path() / "plain-file").string());
+        QFile(file).open(QIODevice::WriteOnly);
+        scan(window, file, true);
+        QCOMPARE(catcher.title(), QString("Error"));
+        QCOMPARE(catcher.text(), QString("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(file));
+    }
+    {
+        MessageBoxCatcher catcher;
+        child<QDateEdit>(window, "datFromDate")->setDate(QDate(2030, 1, 1));
+        child<QDateEdit>(window, "datToDate")->setDate(QDate(2020, 1, 1));
+        scan(window, m_root, true);
+        QCOMPARE(catcher.text().left(22), QString("Can't start scanning:\n"));
+        QVERIFY(catcher.text().contains("Invalid date range"));
+    }
+    QCOMPARE(window.table().rowCount(), 0);
+}
+
+void tst_MainWindow::stateSurvivesASecondWindow()
+{
+    QByteArray columns;
+    {
+        MainWindow window;
+        window.resize(1000, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        child<QAction>(window, "actFormat24Hours")->trigger();
+        child<QAction>(window, "actFileMode")->setChecked(true);
+        QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
+        header->setSortIndicator(3, Qt::DescendingOrder);
+        header->hideSection(6);
+        scan(window, m_root, true);
+        QTRY_VERIFY(window.table().rowCount() > 0);
+        QTRY_VERIFY(!window.scanner()->isScanning());
+        window.close();
+        columns = header->saveState();
+    }
+    QCOMPARE(Settings::Preferences::readRecentFoldersList(), QStringList{m_root});
+    MainWindow window;
+    QCOMPARE(child<QComboBox>(window, "cmbRecordingsFolder")->currentText(), m_root);
+    QVERIFY(child<QAction>(window, "actFileMode")->isChecked());
+    QVERIFY(!child<QAction>(window, "actFormat24Hours")->isChecked());
+    QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QVERIFY(header->isSectionHidden(6));
+    QCOMPARE(window.size(), QSize(1000, 560));
+}
+
+void tst_MainWindow::exceptionAtACommandShowsErrorBox()
+{
+    MessageBoxCatcher catcher;
+    QTimer::singleShot(0, qApp, [] { throw std::runtime_error("Can't read the recording"); });
+    QTRY_COMPARE(catcher.text(), QString("Can't read the recording"));
+    QCOMPARE(catcher.title(), QString("Error"));
+}
+
+int main(int argc, char *argv[])
+{
+    registerTessmarMetaTypes();
+    TessmarApplication app(argc, argv);
+    tst_MainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_MainWindow.moc"
