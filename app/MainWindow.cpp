@@ -127,15 +127,31 @@ void MainWindow::setUpActions()
 
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
-    const QList<QAction *> notYetAvailable = {m_ui->actAnalyzeSelectedRecordings, m_ui->actTranscribe,
-        m_ui->actShowXAVDigitalSignatureWindow, m_ui->actAppendRecordingsWithTimestamping,
-        m_ui->actCopySelectedRecordings, m_ui->actEmailSelectedRecordings, m_ui->actExportData,
-        m_ui->actPreferences, m_ui->actAudioDevices, m_ui->actHelp, m_actProperties, m_actContextTranscribe};
+    const QList<QAction *> notYetAvailable = {
+        m_ui->actAnalyzeSelectedRecordings,
+        m_ui->actTranscribe,
+        m_ui->actShowXAVDigitalSignatureWindow,
+        m_ui->actAppendRecordingsWithTimestamping,
+        m_ui->actCopySelectedRecordings,
+        m_ui->actEmailSelectedRecordings,
+        m_ui->actExportData,
+        m_ui->actPreferences,
+        m_ui->actAudioDevices,
+        m_ui->actHelp,
+        m_actProperties,
+        m_actContextTranscribe,
+    };
     for (QAction *action : notYetAvailable)
         action->setEnabled(false);
 
-    m_selectionActions = {m_ui->actExploreToFirstSelectedRecording, m_ui->actEditSelectedRecordings};
-    m_contextActions = {m_actShowInExplorer};
+    // Enabled exactly while the table has a selection.
+    m_selectionActions = {
+        m_ui->actExploreToFirstSelectedRecording,
+        m_ui->actEditSelectedRecordings,
+    };
+    m_contextActions = {
+        m_actShowInExplorer,
+    };
 }
 
 void MainWindow::restoreState()
