@@ -120,6 +120,7 @@ RecordingsTableWidgetManager::RecordingsTableWidgetManager(QTableWidget *table, 
 {
     m_table->clear();
     m_table->setRowCount(0);
+    reserveIndexes();
     m_table->setHorizontalHeader(new ContextMenuHeaderView(m_table));
     setupColumns();
 
@@ -351,7 +352,16 @@ void RecordingsTableWidgetManager::clear()
     m_playingIconRow = -1;
     m_records.clear();
     m_rowIndex.clear();
+    reserveIndexes();
     m_table->setRowCount(0);
+}
+
+void RecordingsTableWidgetManager::reserveIndexes()
+{
+    // Growing a hash past a power of two rehashes every entry within one
+    // batch; the buckets for a full table cost well under a megabyte.
+    m_records.reserve(kMaxRows);
+    m_rowIndex.reserve(kMaxRows);
 }
 
 bool RecordingsTableWidgetManager::isFull() const
@@ -470,7 +480,7 @@ int RecordingsTableWidgetManager::rowOf(const QString &path)
 void RecordingsTableWidgetManager::rebuildRowIndex()
 {
     m_rowIndex.clear();
-    m_rowIndex.reserve(rowCount());
+    m_rowIndex.reserve(kMaxRows);
     for (int row = 0; row < rowCount(); ++row)
         m_rowIndex.insert(pathAt(row), row);
 }
