@@ -424,7 +424,8 @@ QList<int> RecordingsTableWidgetManager::selectedRows() const
     const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
     for (const QTableWidgetSelectionRange &range : ranges) {
         for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
-            const QTableWidgetItem *cell = m_table->item(row, range.leftColumn());
+            // The first cell always exists and tells whether the row can be selected.
+            const QTableWidgetItem *cell = dateItem(row);
             if (cell && (cell->flags() & Qt::ItemIsSelectable))
                 selected[size_t(row)] = true;
         }
