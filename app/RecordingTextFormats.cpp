@@ -50,16 +50,14 @@ QString formatPhoneNumber(const QString &text)
         + text.sliced(n - 7, 3) + QLatin1Char('-') + text.last(4);
 }
 
-// The only callers of the settings' pattern table, so that its flag's meaning
-// is translated in one place.
 QString timeDisplayPattern(bool timeFormat24)
 {
-    return Settings::formatString(Settings::TimeFormat::Time, !timeFormat24);
+    return Settings::formatString(Settings::TimeFormat::Time, timeFormat24);
 }
 
 QString dateTimeDisplayPattern(bool timeFormat24)
 {
-    return Settings::formatString(Settings::TimeFormat::DateTime, !timeFormat24);
+    return Settings::formatString(Settings::TimeFormat::DateTime, timeFormat24);
 }
 
 QString formatDateTime(const QDateTime &value, bool timeFormat24)

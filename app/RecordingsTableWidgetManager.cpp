@@ -120,6 +120,7 @@ RecordingsTableWidgetManager::RecordingsTableWidgetManager(QTableWidget *table, 
 {
     m_table->clear();
     m_table->setRowCount(0);
+    reserveIndexes();
     m_table->setHorizontalHeader(new ContextMenuHeaderView(m_table));
     setupColumns();
 
@@ -351,7 +352,16 @@ void RecordingsTableWidgetManager::clear()
     m_playingIconRow = -1;
     m_records.clear();
     m_rowIndex.clear();
+    reserveIndexes();
     m_table->setRowCount(0);
+}
+
+void RecordingsTableWidgetManager::reserveIndexes()
+{
+    // Growing a hash past a power of two rehashes every entry within one
+    // batch; the buckets for a full table cost well under a megabyte.
+    m_records.reserve(kMaxRows);
+    m_rowIndex.reserve(kMaxRows);
 }
 
 bool RecordingsTableWidgetManager::isFull() const
@@ -414,7 +424,8 @@ QList<int> RecordingsTableWidgetManager::selectedRows() const
     const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
     for (const QTableWidgetSelectionRange &range : ranges) {
         for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
-            const QTableWidgetItem *cell = m_table->item(row, range.leftColumn());
+            // The first cell always exists and tells whether the row can be selected.
+            const QTableWidgetItem *cell = dateItem(row);
             if (cell && (cell->flags() & Qt::ItemIsSelectable))
                 selected[size_t(row)] = true;
         }
@@ -470,7 +481,7 @@ int RecordingsTableWidgetManager::rowOf(const QString &path)
 void RecordingsTableWidgetManager::rebuildRowIndex()
 {
     m_rowIndex.clear();
-    m_rowIndex.reserve(rowCount());
+    m_rowIndex.reserve(kMaxRows);
     for (int row = 0; row < rowCount(); ++row)
         m_rowIndex.insert(pathAt(row), row);
 }

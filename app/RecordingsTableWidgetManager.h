@@ -120,6 +120,7 @@ private:
     DateTableWidgetItem *dateItem(int row) const;
     QString pathAt(int row) const;
     void rebuildRowIndex();
+    void reserveIndexes();
 
     QTableWidget *const m_table;
     QHash<QString, RecordingInfoPtr> m_records;

@@ -108,6 +108,8 @@ struct BatchTimes {
         state.counters[prefix + "p50_ms"] = percentile(0.5) * 1000;
         state.counters[prefix + "p95_ms"] = percentile(0.95) * 1000;
         state.counters[prefix + "worst_ms"] = percentile(1.0) * 1000;
+        state.counters[prefix + "worst_at"] =
+            double(std::max_element(seconds.begin(), seconds.end()) - seconds.begin());
     }
 };
 

@@ -69,6 +69,16 @@ private Q_SLOTS:
         QCOMPARE(m_panel->getConfig().dateTo, QDate::currentDate().addDays(-1));
     }
 
+    void timeEditsFollowTheTimeFormat()
+    {
+        auto *to = m_panel->findChild<QTimeEdit *>("timToTime");
+        QCOMPARE(to->displayFormat(), QStringLiteral("h:mm:ss"));
+        m_panel->setTimeFormat24(false);
+        QCOMPARE(to->displayFormat(), QStringLiteral("hh:mm:ss AP"));
+        m_panel->setTimeFormat24(true);
+        QCOMPARE(m_panel->findChild<QTimeEdit *>("timFromTime")->displayFormat(), QStringLiteral("HH:mm:ss"));
+    }
+
     void configurationGoesOutAndBackInUnchanged_data()
     {
         QTest::addColumn<bool>("eachDay");
