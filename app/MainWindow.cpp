@@ -34,13 +34,6 @@ constexpr qint64 kCacheCapacity = 5000000;
 constexpr int kUiIntervalMs = 100;
 constexpr int kActivityWindowMs = 1000;
 
-// Record pointers in a queued signal's argument are the only per-record
-// allocation the table keeps.
-RecordingInfoPtr shared(const RecordingInfo &record)
-{
-    return std::make_shared<const RecordingInfo>(record);
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -251,16 +244,12 @@ void MainWindow::scanDirectory(QString path)
     m_feedTimer.stop();
     m_arrived.clear();
     m_table->clear();
-    // Records of an earlier scan may still wait in the event queue after its
-    // scanner was disconnected; the generation tells them apart.
-    const quint64 generation = ++m_scanGeneration;
-    connect(
-        m_scanner.get(), &AudioDirectoryScanner::processRecording, this,
-        [this, generation](const RecordingInfo &rec) {
-            if (generation == m_scanGeneration)
-                on_scanner_processRecording(rec);
-        },
-        Qt::QueuedConnection);
+    // The composite already hands its parts' records over to this thread
+    // through its own queue, so its signal arrives here directly; a second
+    // queue would only hold a second copy of every record while a fast
+    // replay floods it.
+    connect(m_scanner.get(), &AudioDirectoryScanner::processRecording, this, &MainWindow::on_scanner_processRecording,
+        Qt::AutoConnection);
 
     m_scanner->start(path.toStdString());
     Settings::Preferences::saveRecordingsFolder(path);
@@ -299,12 +288,13 @@ void MainWindow::stopScan()
 void MainWindow::detachScanner()
 {
     disconnect(m_scanner.get(), nullptr, this, nullptr);
-    ++m_scanGeneration;
 }
 
 void MainWindow::on_scanner_processRecording(const RecordingInfo &rec)
 {
-    m_arrived.push_back(shared(rec));
+    // The cache's own record object when it is the same, so the table and the
+    // cache keep one copy of each recording and a rescan allocates nothing.
+    m_arrived.push_back(m_cache->share(rec));
     if (!m_feedTimer.isActive())
         m_feedTimer.start();
 }
@@ -318,7 +308,6 @@ void MainWindow::feedTable()
     const RecordingInfoPtr current = m_table->currentRecord();
     RecordingInfoPtr currentRefreshed;
     for (const RecordingInfoPtr &record : batch) {
-        m_cache->update(record);
         m_ui->folderScanFiltersWidget->insertLine(record->lineName);
         if (current && record->path == current->path)
             currentRefreshed = record;

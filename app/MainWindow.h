@@ -106,7 +106,6 @@ private:
     std::vector<RecordingInfoPtr> m_arrived;
     QMovie *m_loading = nullptr;
     bool m_filterConfigApplied = false;
-    quint64 m_scanGeneration = 0;
 
     QAction *m_actProperties = nullptr;
     QAction *m_actShowInExplorer = nullptr;

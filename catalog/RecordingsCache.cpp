@@ -28,6 +28,17 @@ void RecordingsCache::update(const RecordingInfoPtr &record)
         it.value() = record;
 }
 
+RecordingInfoPtr RecordingsCache::share(const RecordingInfo &record)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_entries.find(record.path);
+    if (it == m_entries.end())
+        return std::make_shared<const RecordingInfo>(record);
+    if (!it.value() || *it.value() != record)
+        it.value() = std::make_shared<const RecordingInfo>(record);
+    return it.value();
+}
+
 void RecordingsCache::setRoot(const QString &root)
 {
     std::lock_guard lock(m_lock);

@@ -26,6 +26,10 @@ public:
     void add(const RecordingInfoPtr &record);
     /// Replaces the cached record with the same path; unknown paths are ignored.
     void update(const RecordingInfoPtr &record);
+    /// The cached record when it equals `record`; otherwise a new shared copy
+    /// of `record`, which also replaces a cached record of the same path. So
+    /// one record object serves the cache and every view of it.
+    RecordingInfoPtr share(const RecordingInfo &record);
     /// A different root (exact text) empties the cache.
     void setRoot(const QString &root);
     void clear();

@@ -100,10 +100,12 @@ private:
 };
 
 struct ScanFigures {
-    double seconds = 0;
+    double seconds = 0; ///< to the last row
+    double scanSeconds = 0; ///< to the scan's end
     qint64 p99 = 0;
     qint64 worst = 0;
     int rows = 0;
+    long residentMiB = 0;
 };
 
 ScanFigures scanOnce(MainWindow &window, int expected)
@@ -112,19 +114,26 @@ ScanFigures scanOnce(MainWindow &window, int expected)
     QElapsedTimer clock;
     gaps.start();
     clock.start();
+    window.updateUI(); // the button follows the scan state at the next tick
+    const AudioDirectoryScanner *previous = window.scanner();
     window.findChild<QPushButton *>("btnBeginScan")->click();
-    // Wait for the scan to start, then for its last row.
+    // Every scan runs on a scanner of its own: wait for it, then for its last row.
+    ScanFigures figures;
     while (clock.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (window.table().rowCount() >= expected && !window.scanner()->isScanning())
+        if (window.scanner() == previous || window.table().rowCount() < expected)
+            continue;
+        if (figures.seconds == 0)
+            figures.seconds = double(clock.elapsed()) / 1000.0;
+        if (!window.scanner()->isScanning())
             break;
     }
-    ScanFigures figures;
-    figures.seconds = double(clock.elapsed()) / 1000.0;
+    figures.scanSeconds = double(clock.elapsed()) / 1000.0;
     gaps.stop();
     figures.p99 = gaps.percentile(0.99);
     figures.worst = gaps.maximum();
     figures.rows = window.table().rowCount();
+    figures.residentMiB = statusKiB("VmRSS") / 1024;
     return figures;
 }
 
@@ -168,14 +177,18 @@ int main(int argc, char *argv[])
     std::printf("%-44s %10s %10s\n", "figure", "measured", "goal");
     std::printf("%-44s %10d %10d\n", "rows after the cold scan", cold.rows, recordings);
     std::printf("%-44s %10.2f %10s\n", "cold cache: seconds to the last row", cold.seconds, "-");
+    std::printf("%-44s %10.2f %10s\n", "cold cache: seconds to the scan's end", cold.scanSeconds, "-");
     std::printf("%-44s %10.2f %10s\n", "warm cache: seconds to the last row", warm.seconds, "<= 15");
+    std::printf("%-44s %10.2f %10s\n", "warm cache: seconds to the scan's end", warm.scanSeconds, "-");
     std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (cold)", (long long)cold.p99, "<= 100");
     std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (warm)", (long long)warm.p99, "<= 100");
     std::printf("%-44s %10lld %10s\n", "event loop gap worst, ms (cold / warm max)",
         (long long)std::max(cold.worst, warm.worst), "-");
     std::printf("%-44s %10ld %10s\n", "peak resident memory, MiB", peakKiB / 1024, "<= 300");
+    std::printf("%-44s %10ld %10s\n", "resident memory after the cold scan, MiB", cold.residentMiB, "-");
+    std::printf("%-44s %10ld %10s\n", "resident memory after the warm scan, MiB", warm.residentMiB, "-");
     std::printf("%-44s %10ld %10s\n", "resident memory before the window, MiB", baseKiB / 1024, "-");
-    const bool met = warm.rows == recordings && warm.seconds <= 15.0 && cold.p99 <= 100 && warm.p99 <= 100
+    const bool met = warm.rows == recordings && warm.seconds > 0 && warm.seconds <= 15.0 && cold.p99 <= 100 && warm.p99 <= 100
         && peakKiB / 1024 <= 300;
     std::printf("%s\n", met ? "all goals met" : "GOALS NOT MET");
     window.close();

@@ -26,6 +26,26 @@ TEST(RecordingsCacheTest, AddKeepsTheFirstUpdateReplacesKnownPathsOnly)
     EXPECT_EQ(cache.size(), 1);
 }
 
+TEST(RecordingsCacheTest, ShareHandsOutTheCachedRecordWhileItIsEqual)
+{
+    RecordingsCache cache(100);
+    const auto cached = record("/rec/a.au", {}, [](RecordingInfo &r) { r.notes = QStringLiteral("old"); });
+    cache.add(cached);
+    EXPECT_EQ(cache.share(*cached), cached);
+
+    RecordingInfo changed = *cached;
+    changed.notes = QStringLiteral("new");
+    const RecordingInfoPtr shared = cache.share(changed);
+    EXPECT_NE(shared, cached);
+    EXPECT_EQ(*shared, changed);
+    EXPECT_EQ(cache.snapshot().entries.value(QStringLiteral("/rec/a.au")), shared);
+
+    // A path the cache does not know stays unknown.
+    const RecordingInfoPtr unknown = cache.share(*record("/rec/b.au"));
+    EXPECT_EQ(unknown->path, QStringLiteral("/rec/b.au"));
+    EXPECT_EQ(cache.size(), 1);
+}
+
 TEST(RecordingsCacheTest, RootChangeByExactTextEmptiesTheCache)
 {
     RecordingsCache cache(100);
