@@ -72,6 +72,16 @@ const QString kTranscribeAws
 const QString kTranscribeKaldi
     = QStringLiteral("\"$APPDIR/transcribe-au-kaldi/transcribe-au-kaldi\" $AUFILE");
 
+// The INI file cannot tell an empty list from no value: the toolkit writes it
+// as an invalid value, which reads back as the key's default. Storing it that
+// way at once makes this run read what the next run will.
+QVariant asTheFileKeepsIt(const QVariant &value)
+{
+    const bool emptyList
+        = value.metaType() == QMetaType::fromType<QStringList>() && value.toStringList().isEmpty();
+    return emptyList ? QVariant() : value;
+}
+
 } // namespace
 
 QString settingsFilePath()
@@ -93,21 +103,22 @@ void saveSettingRaw(const QString &group, const QString &key, const QVariant &va
     qDebug().noquote() << "SAVE:" << group << key << value;
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(group);
-    settings.setValue(key, value);
+    settings.setValue(key, asTheFileKeepsIt(value));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         qWarning().noquote() << "Could not write" << settings.fileName() << "status" << settings.status();
 }
 
-QString formatString(TimeFormat kind, bool hours12)
+QString formatString(TimeFormat kind, bool timeFormat24)
 {
     switch (kind) {
     case TimeFormat::FixedTime:
         return QStringLiteral("HH:mm:ss");
     case TimeFormat::Time:
-        return hours12 ? QStringLiteral("hh:mm:ss AP") : QStringLiteral("HH:mm:ss");
+        return timeFormat24 ? QStringLiteral("HH:mm:ss") : QStringLiteral("hh:mm:ss AP");
     case TimeFormat::DateTime:
-        return hours12 ? QStringLiteral("MM/dd/yyyy hh:mm:ss AP") : QStringLiteral("MM/dd/yyyy HH:mm:ss");
+        return timeFormat24 ? QStringLiteral("MM/dd/yyyy HH:mm:ss")
+                            : QStringLiteral("MM/dd/yyyy hh:mm:ss AP");
     }
     throw std::logic_error("Invalid TimeFormat");
 }

@@ -32,9 +32,10 @@ enum class TimeFormat : int {
     DateTime = 2,
 };
 
-/// The toolkit date/time pattern of `kind`, in 12-hour form when `hours12`.
+/// The toolkit date/time pattern of `kind`: 24-hour forms when `timeFormat24`
+/// (pass Preferences::readTimeFormat24() as it is), 12-hour forms otherwise.
 /// Throws std::logic_error "Invalid TimeFormat" for any other kind.
-QString formatString(TimeFormat kind, bool hours12);
+QString formatString(TimeFormat kind, bool timeFormat24);
 
 // One reader and one compare-then-save writer per key, grouped as in the file.
 // Colours are 32-bit ARGB values.

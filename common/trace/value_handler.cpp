@@ -10,13 +10,21 @@ visitor_value_handler::visitor_value_handler(std::string_view name)
     (*this)[name];
 }
 
+// Tracing is diagnostics only: a listener that fails here must neither end
+// the program nor keep the visitor from being released.
 visitor_value_handler::~visitor_value_handler()
 {
     if (m_visitor == nullptr)
         return;
-    for (; m_depth > 0; --m_depth)
-        m_visitor->leave();
-    emit("value_visitor_delete", "%p", static_cast<void*>(m_visitor));
+    try {
+        for (; m_depth > 0; --m_depth)
+            m_visitor->leave();
+    } catch (...) {
+    }
+    try {
+        emit("value_visitor_delete", "%p", static_cast<void*>(m_visitor));
+    } catch (...) {
+    }
     m_visitor = nullptr;
 }
 

@@ -32,7 +32,8 @@ protected:
 /// "value_visitor_new" ("%p": the address of a `recursive_string_map::visitor*`
 /// that a handler may fill in), then descends into `name`. On destruction it
 /// leaves every level it entered and emits "value_visitor_delete" ("%p": the
-/// visitor) so the handler can release it. Use as a temporary:
+/// visitor) so the handler can release it; a listener's exception there is
+/// swallowed. Use as a temporary:
 /// `visitor_value_handler("object_count")["xavRecording"] += 1;`
 class visitor_value_handler final : public value_handler
 {

@@ -24,4 +24,9 @@ SectionNotFoundError::SectionNotFoundError(const std::string &name, const std::s
 {
 }
 
+FileNotFoundError::FileNotFoundError(const std::string &path, const std::source_location &where)
+    : Exception("File not found: " + path, where)
+{
+}
+
 } // namespace Configuration

@@ -43,4 +43,11 @@ public:
         const std::string &name, const std::source_location &where = std::source_location::current());
 };
 
+/// "File not found: <path>", for a file that is only ever read, never created.
+class FileNotFoundError : public Exception {
+public:
+    explicit FileNotFoundError(
+        const std::string &path, const std::source_location &where = std::source_location::current());
+};
+
 } // namespace Configuration

@@ -1,14 +1,18 @@
 #include "DetectorConfigFiles.h"
 
 #include "ConfigFile.h"
+#include "ConfigurationExceptions.h"
 #include "LexicalCast.h"
 #include "fileUpdater.h"
+#include "file_error.h"
 #include "handle_lock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -50,9 +54,24 @@ void createWithSystemSection(const std::filesystem::path &path)
     }
 }
 
+// Null when `path` does not exist; other open failures throw.
+std::unique_ptr<C_ConfigFile> openIfExists(const std::filesystem::path &path)
+{
+    try {
+        return std::make_unique<C_ConfigFile>(path, C_ConfigFile::ModeRead);
+    } catch (const lowlevel_file::file_error &error) {
+        if (error.code() != std::errc::no_such_file_or_directory)
+            throw;
+        return nullptr;
+    }
+}
+
+// On a fresh account nothing has created the data folder yet; a failure to
+// create it shows as the open error of the file's own operation.
 std::filesystem::path inAppLocalData(const char *name)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
     return std::filesystem::path(
         QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString());
 }
@@ -61,16 +80,18 @@ std::filesystem::path inAppLocalData(const char *name)
 
 float readCidLength(const std::filesystem::path &path)
 {
-    C_ConfigFile file(path, C_ConfigFile::ModeRead);
-    return readFloat(file.getSection(kSystem, true), kCidLength, kDefaultCidLength);
+    // A missing file holds no key, like an empty one.
+    const std::unique_ptr<C_ConfigFile> file = openIfExists(path);
+    return file ? readFloat(file->getSection(kSystem, true), kCidLength, kDefaultCidLength)
+                : kDefaultCidLength;
 }
 
-DtmfSettings readDtmfSettings(const std::filesystem::path &path)
+DtmfSettings readExistingDtmfSettings(const std::filesystem::path &path)
 {
-    if (!std::filesystem::exists(path))
-        createWithSystemSection(path);
-    C_ConfigFile file(path, C_ConfigFile::ModeRead);
-    const C_CfgFileSection &section = file.getSection(kSystem, true);
+    const std::unique_ptr<C_ConfigFile> file = openIfExists(path);
+    if (!file)
+        throw Configuration::FileNotFoundError(path.string());
+    const C_CfgFileSection &section = file->getSection(kSystem, true);
     const DtmfSettings defaults;
     DtmfSettings settings;
     settings.analysisInterval = readFloat(section, kAnalysisInterval, defaults.analysisInterval);
@@ -82,6 +103,13 @@ DtmfSettings readDtmfSettings(const std::filesystem::path &path)
     settings.step = readInt(section, kStep, defaults.step);
     settings.chunkSize = readInt(section, kChunkSize, defaults.chunkSize);
     return settings;
+}
+
+DtmfSettings readDtmfSettings(const std::filesystem::path &path)
+{
+    if (!std::filesystem::exists(path))
+        createWithSystemSection(path);
+    return readExistingDtmfSettings(path);
 }
 
 void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &settings)
@@ -101,7 +129,7 @@ void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &se
 void writeDtmfSettingsWithBackup(
     const std::filesystem::path &path, const std::filesystem::path &backupPath, const DtmfSettings &settings)
 {
-    writeDtmfSettings(backupPath, readDtmfSettings(path));
+    writeDtmfSettings(backupPath, readExistingDtmfSettings(path));
     writeDtmfSettings(path, settings);
 }
 

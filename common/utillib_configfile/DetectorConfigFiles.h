@@ -13,12 +13,18 @@
 
 inline constexpr float kDefaultCidLength = 12.0f;
 
-/// "CIDLength" in seconds. The file must exist.
+/// "CIDLength" in seconds; a missing file reads as an empty one. Never
+/// creates or writes the file.
 float readCidLength(const std::filesystem::path &path);
 
 /// The DTMF settings of `path`; a missing file is first created holding only
 /// the header of section "system".
 DtmfSettings readDtmfSettings(const std::filesystem::path &path);
+
+/// The DTMF settings of a file that belongs to someone else, such as the
+/// logger's "logger.ini": nothing is ever created or written, and a missing
+/// file throws Configuration::FileNotFoundError.
+DtmfSettings readExistingDtmfSettings(const std::filesystem::path &path);
 
 /// Sets the seven DTMF keys in section "system" (both created when missing)
 /// and saves; other lines stay as they were. Creates a missing file.
@@ -26,7 +32,8 @@ void writeDtmfSettings(const std::filesystem::path &path, const DtmfSettings &se
 
 /// Copies the DTMF settings now in `path` into `backupPath`, then writes
 /// `settings` into `path`. Nothing is written to `path` unless the backup
-/// succeeded.
+/// succeeded; a missing `path` throws Configuration::FileNotFoundError and
+/// nothing is written at all.
 void writeDtmfSettingsWithBackup(
     const std::filesystem::path &path, const std::filesystem::path &backupPath, const DtmfSettings &settings);
 
@@ -44,7 +51,7 @@ enum LoggerConfigFile : int {
 std::filesystem::path loggerConfigFilePath(LoggerConfigFile file);
 
 /// "CID.ini", "DTMF.ini" and "DTMF.ini.backup" in the per-user local
-/// application data folder.
+/// application data folder, which is created when missing.
 std::filesystem::path cidConfigFilePath();
 std::filesystem::path dtmfConfigFilePath();
 std::filesystem::path dtmfBackupFilePath();

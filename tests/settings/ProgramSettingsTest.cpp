@@ -223,11 +223,21 @@ TEST_F(SettingsTest, StoredValuesOfTheWrongTypeConvertLikeVariants)
     EXPECT_EQ(Settings::SearchFilter::readSelectedLines(), QStringList { "single" });
 }
 
-TEST_F(SettingsTest, AnEmptiedListStaysEmpty)
+// The file cannot tell an empty list from no value (the toolkit writes an
+// invalid value), and an invalid value reads as the key's default.
+TEST_F(SettingsTest, AnEmptiedListReadsAsItsDefaultNowAndAfterARestart)
 {
+    const QStringList defaults = Settings::Transcription::readTranscribeUtilitiesList();
+    ASSERT_EQ(defaults.size(), 2);
     Settings::Transcription::saveTranscribeUtilitiesList({});
     EXPECT_EQ(saveLines(), 1);
-    EXPECT_EQ(Settings::Transcription::readTranscribeUtilitiesList(), QStringList());
+    EXPECT_EQ(Settings::Transcription::readTranscribeUtilitiesList(), defaults) << "in this run";
+    Settings::SearchFilter::saveSelectedLines({ "Line 1" });
+    Settings::SearchFilter::saveSelectedLines({});
+
+    restart();
+    EXPECT_EQ(Settings::Transcription::readTranscribeUtilitiesList(), defaults) << "after a restart";
+    EXPECT_EQ(Settings::SearchFilter::readSelectedLines(), QStringList()) << "an empty default stays empty";
 }
 
 TEST_F(SettingsTest, GenericReaderFallsBackToTheGivenDefault)
@@ -261,29 +271,40 @@ TEST_F(SettingsTest, StockAudioPrefersTheFolderBesideTheExecutable)
 
 struct FormatCase {
     Settings::TimeFormat kind;
-    bool hours12;
+    bool timeFormat24;
     const char *pattern;
 };
 
 void PrintTo(const FormatCase &c, std::ostream *os)
 {
-    *os << static_cast<int>(c.kind) << (c.hours12 ? " 12h" : " 24h");
+    *os << static_cast<int>(c.kind) << (c.timeFormat24 ? " 24h" : " 12h");
 }
 
 class FormatStringTest : public ::testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatStringTest, Pattern)
 {
-    EXPECT_EQ(Settings::formatString(GetParam().kind, GetParam().hours12), GetParam().pattern);
+    EXPECT_EQ(Settings::formatString(GetParam().kind, GetParam().timeFormat24), GetParam().pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormatStringTest,
-    ::testing::Values(FormatCase { Settings::TimeFormat::FixedTime, false, "HH:mm:ss" },
-        FormatCase { Settings::TimeFormat::FixedTime, true, "HH:mm:ss" },
-        FormatCase { Settings::TimeFormat::Time, false, "HH:mm:ss" },
-        FormatCase { Settings::TimeFormat::Time, true, "hh:mm:ss AP" },
-        FormatCase { Settings::TimeFormat::DateTime, false, "MM/dd/yyyy HH:mm:ss" },
-        FormatCase { Settings::TimeFormat::DateTime, true, "MM/dd/yyyy hh:mm:ss AP" }));
+    ::testing::Values(FormatCase { Settings::TimeFormat::FixedTime, true, "HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::FixedTime, false, "HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::Time, true, "HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::Time, false, "hh:mm:ss AP" },
+        FormatCase { Settings::TimeFormat::DateTime, true, "MM/dd/yyyy HH:mm:ss" },
+        FormatCase { Settings::TimeFormat::DateTime, false, "MM/dd/yyyy hh:mm:ss AP" }));
+
+TEST_F(SettingsTest, FormatStringTakesTheStoredTimeFormatAsItIs)
+{
+    const auto storedPattern = [] {
+        return Settings::formatString(
+            Settings::TimeFormat::DateTime, Settings::Preferences::readTimeFormat24());
+    };
+    EXPECT_EQ(storedPattern(), "MM/dd/yyyy HH:mm:ss") << "the first start shows 24 hours";
+    Settings::Preferences::saveTimeFormat24(false);
+    EXPECT_EQ(storedPattern(), "MM/dd/yyyy hh:mm:ss AP");
+}
 
 TEST(FormatString, InvalidKindIsAProgrammingError)
 {

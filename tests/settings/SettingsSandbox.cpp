@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 QStringList g_messages;
@@ -64,6 +67,14 @@ QByteArray SettingsSandbox::fileContents()
 {
     QFile file(Settings::settingsFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The toolkit keeps what it parsed or wrote for the rest of the process and
+// parses the file again only once its size or time has changed.
+void SettingsSandbox::restart()
+{
+    const std::filesystem::path file = QFile::encodeName(Settings::settingsFilePath()).toStdString();
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
 }
 
 void SettingsSandbox::removeFolder()

@@ -19,6 +19,8 @@ protected:
     static int saveLines();
     static void clearSaveLines();
     static QByteArray fileContents();
+    /// Makes the next read parse the file as a new run of the program would.
+    static void restart();
 
 private:
     static void removeFolder();

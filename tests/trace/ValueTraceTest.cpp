@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
+#include <string_view>
 
 using tracetest::LoggingVisitor;
 using tracetest::VisitorHandler;
@@ -120,6 +122,47 @@ TEST(ValueTrace, InstanceCounterCountsLiveObjectsByTypeName)
     EXPECT_EQ(tally.totals["object_count/tracetest::CountedThing"], 0);
     EXPECT_EQ(tally.totals.size(), 1u);
     EXPECT_STREQ(trace::typeName<tracetest::CountedThing>(), "tracetest::CountedThing");
+}
+
+namespace tracetest {
+
+class ThrowingLeaveVisitor : public LoggingVisitor
+{
+public:
+    void leave() override { throw std::runtime_error("listener failed in leave"); }
+};
+
+/// Hands out its visitor, then fails when asked to release it.
+class ThrowingDeleteHandler : public VisitorHandler
+{
+public:
+    using VisitorHandler::VisitorHandler;
+    int handle(const char* event, const char* format, va_list args) override
+    {
+        if (std::string_view(event) == "value_visitor_delete")
+            throw std::runtime_error("listener failed in delete");
+        return VisitorHandler::handle(event, format, args);
+    }
+};
+
+}
+
+// A listener's failure while a value report ends must not end the program.
+TEST(ValueTrace, ListenerThatThrowsAtTheEndIsContained)
+{
+    tracetest::ThrowingLeaveVisitor failingLeave;
+    auto handler = std::make_unique<VisitorHandler>(&failingLeave);
+    VisitorHandler* raw = handler.get();
+    {
+        trace::scopedHandler installed(std::move(handler));
+        trace::detail::visitor_value_handler("object_count")["thing"] += std::int32_t{1};
+        EXPECT_EQ(raw->deleted, std::vector<void*>{&failingLeave}) << "the visitor is still released";
+    }
+
+    LoggingVisitor v;
+    trace::scopedHandler installed(std::make_unique<tracetest::ThrowingDeleteHandler>(&v));
+    trace::detail::visitor_value_handler("object_count")["thing"] += std::int32_t{-1};
+    EXPECT_EQ(v.calls, (Calls{"enter object_count", "enter thing", "value +=-1", "leave", "leave"}));
 }
 
 TEST(RecursiveStringMap, VisitsInKeyOrderAndSkipsDeclinedSubtrees)

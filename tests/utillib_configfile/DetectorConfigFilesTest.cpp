@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class DetectorFilesTest : public ::testing::Test {
@@ -171,10 +174,32 @@ TEST_F(DetectorFilesTest, FailedBackupLeavesTheTargetAlone)
     EXPECT_EQ(readFile(logger), original);
 }
 
+TEST_F(DetectorFilesTest, TheLoggersFileIsReadButNeverCreated)
+{
+    const auto logger = m_dir / "logger.ini";
+    const auto backup = m_dir / "DTMF.ini.backup";
+    try {
+        readExistingDtmfSettings(logger);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const Configuration::FileNotFoundError &e) {
+        EXPECT_EQ(e.what(), "File not found: " + logger.string());
+    }
+    EXPECT_THROW(writeDtmfSettingsWithBackup(logger, backup, custom()), Configuration::FileNotFoundError);
+    EXPECT_FALSE(std::filesystem::exists(logger));
+    EXPECT_FALSE(std::filesystem::exists(backup)) << "nothing is written when the backup has no source";
+
+    writeFile(logger, "; logger\n[system]\nDTMFStep=300\n");
+    EXPECT_EQ(readExistingDtmfSettings(logger), withStep(300));
+    writeFile(logger, "");
+    EXPECT_EQ(readExistingDtmfSettings(logger), kDefaults);
+    EXPECT_EQ(readFile(logger), "") << "reading never writes";
+}
+
 TEST_F(DetectorFilesTest, CidLength)
 {
     const auto cid = m_dir / "CID.ini";
-    EXPECT_THROW(readCidLength(cid), lowlevel_file::file_error) << "the caller creates the file";
+    EXPECT_EQ(readCidLength(cid), kDefaultCidLength) << "a missing file reads as an empty one";
+    EXPECT_FALSE(std::filesystem::exists(cid)) << "reading never creates the file";
     writeFile(cid, "[other]\nCIDLength=3\n");
     EXPECT_EQ(readCidLength(cid), 12.0f);
     writeFile(cid, "[System]\r\ncidlength=8.5\r\n");
@@ -199,15 +224,55 @@ TEST(LoggerConfigFilePath, NamesTheFilesInTheSystemConfigurationFolder)
     }
 }
 
-TEST(DetectorFilePaths, LieInTheLocalApplicationDataFolder)
+/// A fresh account: the per-user data folder does not exist yet.
+class FirstStartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setApplicationName(
+            QStringLiteral("utillib_configfile_tests-%1").arg(QCoreApplication::applicationPid()));
+    }
+    void SetUp() override { removeDataFolder(); }
+    void TearDown() override { removeDataFolder(); }
+
+    static std::filesystem::path dataFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString();
+    }
+
+    static void removeDataFolder()
+    {
+        const std::filesystem::path folder = dataFolder();
+        ASSERT_NE(folder.string().find(".qttest"), std::string::npos) << "not in test mode: " << folder;
+        std::filesystem::remove_all(folder);
+    }
+};
+
+TEST_F(FirstStartTest, DetectorFilesLieInTheLocalApplicationDataFolder)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setApplicationName("utillib_configfile_tests");
-    const std::filesystem::path folder
-        = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString();
-    EXPECT_EQ(cidConfigFilePath(), folder / "CID.ini");
-    EXPECT_EQ(dtmfConfigFilePath(), folder / "DTMF.ini");
-    EXPECT_EQ(dtmfBackupFilePath(), folder / "DTMF.ini.backup");
+    EXPECT_EQ(cidConfigFilePath(), dataFolder() / "CID.ini");
+    EXPECT_EQ(dtmfConfigFilePath(), dataFolder() / "DTMF.ini");
+    EXPECT_EQ(dtmfBackupFilePath(), dataFolder() / "DTMF.ini.backup");
+}
+
+TEST_F(FirstStartTest, EachDetectorOperationWorksBeforeTheDataFolderExists)
+{
+    const std::pair<const char *, std::function<void()>> operations[] = {
+        { "readCidLength", [] { EXPECT_EQ(readCidLength(cidConfigFilePath()), kDefaultCidLength); } },
+        { "readDtmfSettings", [] { EXPECT_EQ(readDtmfSettings(dtmfConfigFilePath()), kDefaults); } },
+        { "writeDtmfSettings",
+            [] {
+                writeDtmfSettings(dtmfConfigFilePath(), custom());
+                EXPECT_EQ(readDtmfSettings(dtmfConfigFilePath()), custom());
+            } },
+    };
+    for (const auto &[name, operation] : operations) {
+        SCOPED_TRACE(name);
+        removeDataFolder();
+        ASSERT_FALSE(std::filesystem::exists(dataFolder()));
+        EXPECT_NO_THROW(operation());
+    }
 }
 
 } // namespace
