@@ -1,7 +1,6 @@
 #include "IPPByteLevelCIDAnalyzer.h"
 
 #include <array>
-#include <optional>
 
 namespace {
 
@@ -43,27 +42,25 @@ std::int64_t IPPByteLevelCIDAnalyzer::consume(std::int64_t position, std::int64_
     std::int64_t i = position;
     while (true) {
         const State before = m_state;
-        const auto next = step(i, end);
+        const Step next = step(i, end);
         if (error() != kCidNoError) {
             // Search for a mark run again, from here.
             setError(kCidNoError);
             restart();
             requested = kMarkRun;
-            m_stoppedAt = i;
-            return i;
+            return next.position;
         }
-        if (before == kReadCharacter && next && (m_received == m_expected || m_expected == 0)) {
+        if (before == kReadCharacter && !next.needsMore && (m_received == m_expected || m_expected == 0)) {
             // The message is complete.
             restart();
             requested = 0;
-            m_stoppedAt = *next;
-            return *next;
+            return next.position;
         }
-        if (!next) {
+        if (next.needsMore) {
             requested = nextRequest();
-            return i;
+            return next.position;
         }
-        i = *next;
+        i = next.position;
     }
 }
 
@@ -80,7 +77,7 @@ std::int64_t IPPByteLevelCIDAnalyzer::nextRequest() const
     }
 }
 
-std::optional<std::int64_t> IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::int64_t end)
+IPPByteLevelCIDAnalyzer::Step IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::int64_t end)
 {
     const float *signal = demodulated();
     switch (m_state) {
@@ -89,7 +86,7 @@ std::optional<std::int64_t> IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::i
         m_beforeFirstCharacter = true;
         m_expected = kCharactersBeforeLength;
         m_state = kFindMark;
-        return i;
+        return {i, false};
 
     case kFindMark:
         for (; i < end; ++i) {
@@ -108,10 +105,10 @@ std::optional<std::int64_t> IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::i
                 m_messageStart = i + 1;
                 m_state = kWaitStartBit;
                 m_counter = 0;
-                return i + 1;
+                return {i + 1, false};
             }
         }
-        return std::nullopt;
+        return {end, true};
 
     case kWaitStartBit:
         for (; i < end; ++i) {
@@ -119,22 +116,22 @@ std::optional<std::int64_t> IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::i
                 m_beforeFirstCharacter = false;
                 m_state = kReadCharacter;
                 m_counter = 0;
-                return i;
+                return {i, false};
             }
             ++m_counter;
             if (!m_beforeFirstCharacter && m_counter > kLongestIdle) {
                 setError(kCidIdleTooLong);
-                return i + 1;
+                return {i + 1, false};
             }
         }
-        return std::nullopt;
+        return {end, true};
 
     case kReadCharacter: {
         if (end - i < kCharacterAdvance)
-            return std::nullopt;
+            return {i, true};
         if (signal[i + kStartBitCheck] > m_threshold) {
             setError(kCidStartBitTooShort);
-            return i;
+            return {i, false};
         }
         std::uint8_t byte = 0;
         for (std::size_t bit = 0; bit < kDataBitOffsets.size(); ++bit) {
@@ -148,7 +145,7 @@ std::optional<std::int64_t> IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::i
         ++m_received;
         m_state = kStopBit;
         m_counter = 0;
-        return i + kCharacterAdvance;
+        return {i + kCharacterAdvance, false};
     }
 
     case kStopBit:
@@ -156,15 +153,15 @@ std::optional<std::int64_t> IPPByteLevelCIDAnalyzer::step(std::int64_t i, std::i
             if (signal[i] > m_threshold) {
                 m_state = kWaitStartBit;
                 m_counter = 0;
-                return i;
+                return {i, false};
             }
             ++m_counter;
             if (m_counter > kLongestIdle) {
                 setError(kCidIdleTooLong);
-                return i + 1;
+                return {i + 1, false};
             }
         }
-        return std::nullopt;
+        return {end, true};
     }
-    return std::nullopt;
+    return {end, true};
 }

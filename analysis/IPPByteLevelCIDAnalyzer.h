@@ -2,7 +2,6 @@
 
 #include "IPPBitLevelCIDAnalyzer.h"
 
-#include <optional>
 #include <vector>
 
 /// Frame decoder: finds a run of mark signal, takes the slicing threshold
@@ -27,9 +26,12 @@ protected:
 private:
     enum State { kStart, kFindMark, kWaitStartBit, kReadCharacter, kStopBit };
 
-    // One step of the state machine from sample `i` (below `end`); returns the
-    // next sample, or nothing when it needs samples beyond `end`.
-    std::optional<std::int64_t> step(std::int64_t i, std::int64_t end);
+    struct Step {
+        std::int64_t position; ///< first sample not taken
+        bool needsMore; ///< the step stopped at `end` and wants more samples
+    };
+    // One step of the state machine from sample `i` (below `end`).
+    Step step(std::int64_t i, std::int64_t end);
     std::int64_t nextRequest() const;
     void restart();
 
@@ -41,5 +43,4 @@ private:
     float m_threshold = 0.0f;
     std::vector<std::uint8_t> m_bytes;
     std::int64_t m_messageStart = 0;
-    std::int64_t m_stoppedAt = 0;
 };
