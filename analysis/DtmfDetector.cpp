@@ -1,9 +1,11 @@
 #include "DtmfDetector.h"
 
 #include "BandEnergyMeter.h"
+#include "vectorOps.h"
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,10 +57,10 @@ public:
     {
     }
 
-    /// Classifies the block at `block`; the first active frequency, or -1.
-    int classify(const float *block)
+    /// Classifies a block given its autocorrelation; the first active frequency, or -1.
+    int classify(std::span<const float> lags)
     {
-        m_meter.measure(block);
+        m_meter.measureLags(lags);
         const float total = m_meter.total();
         int best = 0;
         float bestShare = -1.0f;
@@ -114,8 +116,9 @@ public:
         const std::int64_t middle = (end + start) / 2;
         const std::int64_t first = std::clamp<std::int64_t>(middle - length / 2, 0, n - length);
         m_all.measure(samples + first);
-        m_rows.measure(samples + first);
-        m_columns.measure(samples + first);
+        const std::span<const float> lags = m_all.lags();
+        m_rows.measureLags(lags);
+        m_columns.measureLags(lags);
         record.bandTotal = m_all.total();
         record.energy = m_rows.energy(m_settings.rowFrequencies[static_cast<std::size_t>(row)])
                         + m_columns.energy(m_settings.columnFrequencies[static_cast<std::size_t>(column)]);
@@ -146,10 +149,13 @@ std::vector<ToneRecord> scanTones(const float *samples, std::int64_t n, const Dt
     FrequencyGroup rows(settings.rowFrequencies, settings);
     FrequencyGroup columns(settings.columnFrequencies, settings);
     ToneMeasurement measurement(settings);
-    // Both groups are always classified, so their trackers advance together.
+    std::vector<float> lags(static_cast<std::size_t>(chunk));
+    // Both groups are always classified, so their trackers advance together;
+    // they meter the same block, so they share its autocorrelation.
     const auto classify = [&](std::int64_t t) {
-        const int row = rows.classify(samples + t);
-        const int column = columns.classify(samples + t);
+        dsp::autocorrelation(std::span(samples + t, static_cast<std::size_t>(chunk)), lags);
+        const int row = rows.classify(lags);
+        const int column = columns.classify(lags);
         return std::pair{row, column};
     };
 

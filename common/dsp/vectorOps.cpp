@@ -1,6 +1,8 @@
 #include "vectorOps.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace dsp {
 
@@ -30,6 +32,77 @@ void subtract(std::span<const float> minuend, std::span<const float> subtrahend,
     assert(subtrahend.size() >= minuend.size() && out.size() >= minuend.size());
     for (std::size_t i = 0; i < minuend.size(); ++i)
         out[i] = minuend[i] - subtrahend[i];
+}
+
+} // namespace dsp
+
+namespace dsp {
+
+namespace {
+
+using v8sf = float __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 8;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESSMAR_DSP_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define TESSMAR_DSP_CLONES
+#endif
+
+// Eight partial sums side by side, so the products of one lag need no
+// reordering by the compiler to fill a vector.
+TESSMAR_DSP_CLONES
+float laggedProductSum(const float *a, const float *b, std::size_t n)
+{
+    v8sf acc{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        v8sf x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        acc += x * y;
+    }
+    float sum = 0.0f;
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        sum += acc[lane];
+    for (; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+using v4sf = float __attribute__((vector_size(16)));
+using v4df = double __attribute__((vector_size(32)));
+
+// Four double partial sums: a sum of large terms that cancel keeps its
+// small result.
+TESSMAR_DSP_CLONES
+double productSumInDouble(const float *a, const float *b, std::size_t n)
+{
+    v4df acc{};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v4sf x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        acc += __builtin_convertvector(x, v4df) * __builtin_convertvector(y, v4df);
+    }
+    double sum = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    for (; i < n; ++i)
+        sum += static_cast<double>(a[i]) * b[i];
+    return sum;
+}
+
+} // namespace
+
+void autocorrelation(std::span<const float> x, std::span<float> out)
+{
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = k < x.size() ? laggedProductSum(x.data(), x.data() + k, x.size() - k) : 0.0f;
+}
+
+double dot(std::span<const float> a, std::span<const float> b)
+{
+    return productSumInDouble(a.data(), b.data(), std::min(a.size(), b.size()));
 }
 
 } // namespace dsp

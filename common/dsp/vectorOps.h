@@ -19,3 +19,14 @@ void square(std::span<float> values);
 void subtract(std::span<const float> minuend, std::span<const float> subtrahend, std::span<float> out);
 
 } // namespace dsp
+
+namespace dsp {
+
+/// out[k] = sum over n of x[n] * x[n + k] (n + k < x.size()), for every lag k
+/// below out.size(); lags at or beyond x.size() give 0.
+void autocorrelation(std::span<const float> x, std::span<float> out);
+
+/// The sum of a[i] * b[i] over the shorter length, accumulated in double.
+double dot(std::span<const float> a, std::span<const float> b);
+
+} // namespace dsp

@@ -144,3 +144,23 @@ TEST(Biquad, MatchesTheDifferenceEquationAcrossBlocks)
     }
     EXPECT_THROW(dsp::biquad({1, 0, 0, 0, 0, 0}), std::invalid_argument);
 }
+
+TEST(VectorOps, AutocorrelationAndDotMatchPlainSums)
+{
+    const auto x = noiseAndTones(203, 4);
+    std::vector<float> r(210, -1.0f);
+    dsp::autocorrelation(x, r);
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        double want = 0.0;
+        for (std::size_t n = 0; n + k < x.size(); ++n)
+            want += double(x[n]) * x[n + k];
+        EXPECT_NEAR(r[k], want, 1e-5 * 203 * 1e8) << k;
+    }
+    EXPECT_EQ(r[205], 0.0f) << "lags beyond the signal";
+
+    const auto y = noiseAndTones(203, 5);
+    double want = 0.0;
+    for (std::size_t i = 0; i < 100; ++i)
+        want += double(x[i]) * y[i];
+    EXPECT_NEAR(dsp::dot(std::span(x).first(100), y), want, 1e-12 * std::abs(want));
+}
