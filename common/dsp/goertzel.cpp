@@ -1,5 +1,7 @@
 #include "goertzel.h"
 
+#include "simdSupport.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -10,17 +12,10 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Eight floats; GCC lowers it to the widest vector unit the clone targets.
-using v8sf = float __attribute__((vector_size(32)));
-constexpr std::size_t kLanes = 8;
+using simd::kLanes;
+using simd::v8sf;
 constexpr std::size_t kVectorsPerTile = 4;
 constexpr std::size_t kTile = kLanes * kVectorsPerTile;
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TESSMAR_DSP_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define TESSMAR_DSP_CLONES
-#endif
 
 // Runs the Goertzel recurrence s[n] = x[n] + 2cos(w) s[n-1] - s[n-2] for
 // tiles of 32 frequencies at once, the state of a tile held in registers

@@ -1,5 +1,7 @@
 #include "vectorOps.h"
 
+#include "simdSupport.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -40,14 +42,10 @@ namespace dsp {
 
 namespace {
 
-using v8sf = float __attribute__((vector_size(32)));
-constexpr std::size_t kLanes = 8;
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TESSMAR_DSP_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define TESSMAR_DSP_CLONES
-#endif
+using simd::kLanes;
+using simd::v4df;
+using simd::v4sf;
+using simd::v8sf;
 
 // Eight partial sums side by side, so the products of one lag need no
 // reordering by the compiler to fill a vector.
@@ -69,9 +67,6 @@ float laggedProductSum(const float *a, const float *b, std::size_t n)
         sum += a[i] * b[i];
     return sum;
 }
-
-using v4sf = float __attribute__((vector_size(16)));
-using v4df = double __attribute__((vector_size(32)));
 
 // Four double partial sums: a sum of large terms that cancel keeps its
 // small result.

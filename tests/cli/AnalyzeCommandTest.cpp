@@ -1,3 +1,4 @@
+#include "JsonLinesParse.h"
 #include "RunProcess.h"
 #include "TempDir.h"
 
@@ -16,18 +17,6 @@ using testsupport::runProcess;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<QJsonObject> lines(const std::string &text)
-{
-    std::vector<QJsonObject> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line));
-        EXPECT_TRUE(doc.isObject()) << line;
-        out.push_back(doc.object());
-    }
-    return out;
-}
 
 std::string str(const QJsonObject &o, const char *key)
 {
@@ -64,7 +53,7 @@ protected:
     {
         const auto r = runProcess({TESSMAR_CLI, "info", file});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        const auto objects = lines(r.out);
+        const auto objects = parseJsonLines(r.out);
         return objects.empty() ? QJsonObject() : objects.front();
     }
 
@@ -79,7 +68,7 @@ TEST_F(AnalyzeCommand, FindsTheDemoCallersAndDigitsInArgumentOrder)
     const auto r = analyze({}, m_files);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto found = lines(r.out);
+    const auto found = parseJsonLines(r.out);
     ASSERT_EQ(found.size(), m_files.size());
     EXPECT_EQ(r.out.rfind("{\"path\":", 0), 0u) << "keys in the documented order";
     EXPECT_NE(r.out.find("\"direction\":"), std::string::npos);
@@ -114,10 +103,10 @@ TEST_F(AnalyzeCommand, FindsTheDemoCallersAndDigitsInArgumentOrder)
 
 TEST_F(AnalyzeCommand, ApplyWritesEveryFinding)
 {
-    const auto before = lines(analyze({}, m_files).out);
+    const auto before = parseJsonLines(analyze({}, m_files).out);
     const auto r = analyze({"--apply"}, m_files);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto applied = lines(r.out);
+    const auto applied = parseJsonLines(r.out);
     ASSERT_EQ(applied.size(), m_files.size());
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         SCOPED_TRACE(m_files[i]);
@@ -135,7 +124,7 @@ TEST_F(AnalyzeCommand, UnreadableFilesAreReportedAndTheRunGoesOn)
     const std::string missing = (m_dir / "rec" / "missing.au").string();
     const auto r = analyze({"--apply"}, {m_files[0], missing, m_files[1]});
     EXPECT_EQ(r.exitCode, 1);
-    const auto found = lines(r.out);
+    const auto found = parseJsonLines(r.out);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(str(found[0], "path"), m_files[0]);
     EXPECT_EQ(str(found[1], "path"), m_files[1]);
@@ -151,11 +140,11 @@ TEST_F(AnalyzeCommand, IniOptionsNameOtherSettings)
     std::ofstream(m_dir / "slow.ini") << "[system]\r\nDTMFMinToneLength=2000\r\n";
     std::ofstream(m_dir / "short.ini") << "[system]\r\nCIDLength=0.1\r\n";
     std::ofstream(m_dir / "broken.ini") << "[system]\r\nDTMFStep 300\r\n";
-    const auto plain = lines(analyze({}, m_files).out);
+    const auto plain = parseJsonLines(analyze({}, m_files).out);
     const auto r = analyze({"--dtmf-ini", (m_dir / "slow.ini").string(), "--cid-ini", (m_dir / "short.ini").string()},
                            m_files);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto strict = lines(r.out);
+    const auto strict = parseJsonLines(r.out);
     ASSERT_EQ(strict.size(), plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
         EXPECT_TRUE(strict[i].value("direction").isNull()) << m_files[i];
