@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -98,13 +100,20 @@ int runAnalyze(std::span<const std::string> args)
     };
 
     AnalysisRun run(configuration, std::move(recordings));
+    std::exception_ptr failure;
     {
         std::jthread worker([&] {
-            run.run(callbacks);
+            try {
+                run.run(callbacks);
+            } catch (...) {
+                failure = std::current_exception(); // e.g. no thread could be started
+            }
             output.close();
         });
         output.writeAll(std::cout, std::cerr);
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return allDone ? kExitSuccess : kExitFailed;
 }
 
