@@ -10,6 +10,7 @@ int runDemo(std::span<const std::string> args);
 int runInfo(std::span<const std::string> args);
 int runEdit(std::span<const std::string> args);
 int runVerify(std::span<const std::string> args);
+int runAnalyze(std::span<const std::string> args);
 
 std::span<const Command> commands()
 {
@@ -40,6 +41,13 @@ std::span<const Command> commands()
          "  One object per file: path, unchanged (true, false, or null without a stored digest).\n"
          "  --seal stores the digest of the current audio first. Exit code 1 when any file reads false.",
          runVerify},
+        {"analyze", "Find caller ID and DTMF digits in the opening of recordings",
+         "[--apply] [--dtmf-ini FILE] [--cid-ini FILE] FILE...\n"
+         "  One object per file, in argument order: path, direction (\"in\" when caller ID was found, \"out\"\n"
+         "  when DTMF digits were found, else null), cidNumber, cidName, dtmf. The detector settings come\n"
+         "  from the program's \"DTMF.ini\" and \"CID.ini\" unless the options name other files. --apply first\n"
+         "  writes every finding into the recording, as the program's call analysis does with every cell marked.",
+         runAnalyze},
     };
     return kCommands;
 }

@@ -1,4 +1,5 @@
 #include "CatalogMetaTypes.h"
+#include "RecordingAnalysisResult.h"
 #include "Command.h"
 
 #include <QLoggingCategory>
@@ -50,7 +51,7 @@ int main(int argc, char *argv[])
     // keeps stderr for its own messages.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     // Scans hand records between threads through queued signals.
-    registerTessmarMetaTypes();
+    registerTessmarMetaTypes(registerRecordingAnalysisResult);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         printHelp(std::cerr);

@@ -1,3 +1,4 @@
+#include "JsonLinesParse.h"
 #include "RunProcess.h"
 #include "TempDir.h"
 #include "XavFixture.h"
@@ -20,18 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<QJsonObject> jsonLines(const std::string &text)
-{
-    std::vector<QJsonObject> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line));
-        EXPECT_TRUE(doc.isObject()) << line;
-        out.push_back(doc.object());
-    }
-    return out;
-}
-
 std::map<QString, QJsonObject> byPath(const std::vector<QJsonObject> &records)
 {
     std::map<QString, QJsonObject> out;
@@ -46,7 +35,7 @@ std::vector<QJsonObject> scan(const std::vector<std::string> &args)
     argv.insert(argv.end(), args.begin(), args.end());
     const auto r = runProcess(argv);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    return jsonLines(r.out);
+    return parseJsonLines(r.out);
 }
 
 /// One demo folder for the whole suite: writing it is the slow part.
@@ -58,7 +47,7 @@ protected:
         const auto r = runProcess({TESSMAR_CLI, "demo", root(), "--calls", "60", "--lines", "3", "--days", "4",
                                    "--seed", "11"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const auto summary = jsonLines(r.out);
+        const auto summary = parseJsonLines(r.out);
         ASSERT_EQ(summary.size(), 1u);
         EXPECT_EQ(summary[0].value("recordings").toInt(), 60);
         EXPECT_EQ(summary[0].value("inProgress").toInt(), 2);

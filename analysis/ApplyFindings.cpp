@@ -1,0 +1,95 @@
+#include "ApplyFindings.h"
+
+#include "xavRecording.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+const char *directionText(std::optional<direction_t> direction)
+{
+    return !direction ? "" : *direction == incoming ? "IN" : "OUT";
+}
+
+/// Collects the old values of the fields a write replaces, for the notes.
+class OldValues {
+public:
+    void note(const char *label, const std::string &oldValue, const std::string &newValue)
+    {
+        if (oldValue == newValue)
+            return;
+        m_line += m_line.empty() ? "Old values before call analysis: " : ", ";
+        m_line += std::string(label) + " \"" + oldValue + '"';
+    }
+
+    void appendTo(prop<std::string> &notes) const
+    {
+        if (m_line.empty())
+            return;
+        std::string text = notes.get();
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        notes.set(text + m_line);
+    }
+
+private:
+    std::string m_line;
+};
+
+void setText(prop<std::string> &field, const std::optional<QString> &value, const char *label, OldValues &old)
+{
+    const std::string text = value ? value->toStdString() : std::string();
+    old.note(label, field.get(), text);
+    field.set(text);
+}
+
+} // namespace
+
+void applyFindings(const std::string &path, const RecordingAnalysisResult &changes, bool appendOldValuesToNotes)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw std::runtime_error("\"" + path + "\" does not exist or is not a recording file");
+    xavRecording recording(path);
+    // A recording object for a file it cannot open would create a new one.
+    if (recording.internals.state() == baseRecording::headerState::newFile)
+        throw std::runtime_error("\"" + path + "\" cannot be opened");
+
+    OldValues old;
+    if (changes.directionMark && changes.newDirection) {
+        old.note("Dir", directionText(recording.decoding.direction.get()), directionText(*changes.newDirection));
+        recording.decoding.direction.set(*changes.newDirection);
+    }
+    if (changes.callerIdMark)
+        setText(recording.decoding.incomingCID, changes.newCallerId, "Caller ID", old);
+    if (changes.dtmfMark)
+        setText(recording.decoding.outgoingDTMF, changes.newDtmf, "DTMF", old);
+    if (changes.callerNameMark)
+        setText(recording.decoding.cidName, changes.newCallerName, "Caller Name", old);
+    if (appendOldValuesToNotes)
+        old.appendTo(recording.user.notes);
+    recording.file.flush();
+}
+
+void applyAllFindings(const QHash<QString, RecordingAnalysisResult> &results,
+                      const std::vector<RecordingInfoPtr> &recordings, bool appendOldValuesToNotes,
+                      const ApplyCallbacks &callbacks)
+{
+    const std::size_t count = recordings.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (callbacks.stopRequested && callbacks.stopRequested())
+            return;
+        const QString &path = recordings[i]->path;
+        try {
+            applyFindings(QFile::encodeName(path).toStdString(), results.value(path), appendOldValuesToNotes);
+        } catch (const std::exception &) {
+            if (callbacks.error)
+                callbacks.error(QStringLiteral("Can't apply changes to recording:\n%1").arg(path));
+        }
+        if (callbacks.progress)
+            callbacks.progress(static_cast<float>(i + 1) / static_cast<float>(count));
+    }
+}

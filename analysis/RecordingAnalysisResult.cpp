@@ -1,0 +1,16 @@
+#include "RecordingAnalysisResult.h"
+
+void RecordingAnalysisResult::setAllMarks(bool marked)
+{
+    directionMark = marked;
+    callerIdMark = marked;
+    callerNameMark = marked;
+    dtmfMark = marked;
+}
+
+int registerRecordingAnalysisResult()
+{
+    const int id = qRegisterMetaType<RecordingAnalysisResult>();
+    qRegisterMetaType<RecordingAnalysisResult>("recording_analysis_result");
+    return id;
+}

@@ -1,0 +1,145 @@
+// Call analysis of 12.5-second recording openings on one core, as multiples
+// of real time, against spandsp's dtmf_rx plus adsi_rx on the same audio in
+// the same run. Prints both rates and their ratio.
+
+#include "CallAnalysis.h"
+#include "DemoPlan.h"
+#include "g711.h"
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <spandsp.h>
+}
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr double kSampleRate = 8000.0;
+
+// µ-law openings of demo recordings: incoming calls with caller-ID bursts,
+// outgoing ones with digits, and calls with speech only.
+std::vector<std::vector<std::uint8_t>> gOpenings;
+std::int64_t gSamples = 0;
+
+void makeOpenings(int count)
+{
+    demo::DemoOptions options;
+    options.calls = count;
+    options.seed = 7;
+    options.speechSeconds = 12.0; // every opening is a full 12.5 s
+    for (const auto &r : demo::planDemo(options)) {
+        const auto samples = demo::demoAudio(r);
+        std::vector<std::uint8_t> codes(std::min<std::size_t>(samples.size(), kAnalysedOpeningBytes));
+        dsp::compressUlaw(std::span(samples).first(codes.size()), codes);
+        gSamples += std::int64_t(codes.size());
+        gOpenings.push_back(std::move(codes));
+    }
+}
+
+void reportRealTime(benchmark::State &state)
+{
+    state.counters["x_realtime"]
+        = benchmark::Counter(double(state.iterations()) * double(gSamples) / kSampleRate, benchmark::Counter::kIsRate);
+}
+
+void TessmarAnalysis(benchmark::State &state)
+{
+    const AnalysisConfiguration configuration;
+    for (auto _ : state) {
+        for (const auto &codes : gOpenings) {
+            const auto found = analyseSamples(configuration, codes.data(), std::int64_t(codes.size()));
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    reportRealTime(state);
+}
+
+void SpandspReceivers(benchmark::State &state)
+{
+    std::vector<std::int16_t> linear(kAnalysedOpeningBytes);
+    int messages = 0;
+    auto onMessage = [](void *user, const std::uint8_t *, int) { ++*static_cast<int *>(user); };
+    for (auto _ : state) {
+        for (const auto &codes : gOpenings) {
+            // The same work on the input as Tessmar's: expand the codes.
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                linear[i] = ulaw_to_linear(codes[i]);
+            const int n = int(codes.size());
+            dtmf_rx_state_t *dtmf = dtmf_rx_init(nullptr, nullptr, nullptr);
+            dtmf_rx(dtmf, linear.data(), n);
+            char digits[128];
+            benchmark::DoNotOptimize(dtmf_rx_get(dtmf, digits, sizeof digits));
+            dtmf_rx_free(dtmf);
+            adsi_rx_state_t *adsi = adsi_rx_init(nullptr, ADSI_STANDARD_CLASS, onMessage, &messages);
+            adsi_rx(adsi, linear.data(), n);
+            adsi_rx_free(adsi);
+        }
+    }
+    benchmark::DoNotOptimize(messages);
+    reportRealTime(state);
+}
+
+// CPU time of this thread: the figure is per core.
+BENCHMARK(TessmarAnalysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpandspReceivers)->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            const bool iteration = run.run_type == Run::RT_Iteration;
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            const auto rate = run.counters.find("x_realtime");
+            if (run.error_occurred || !(iteration || mean) || rate == run.counters.end())
+                continue;
+            m_rates[run.run_name.function_name] = rate->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double rate(const std::string &name) const
+    {
+        const auto found = m_rates.find(name);
+        return found == m_rates.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_rates;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> args;
+    int openings = 40;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--openings=", 11) == 0)
+            openings = std::max(1, std::atoi(argv[i] + 11));
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    makeOpenings(openings);
+
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double tessmar = reporter.rate("TessmarAnalysis");
+    const double spandsp = reporter.rate("SpandspReceivers");
+    std::cout << "\nopenings: " << gOpenings.size() << " (" << double(gSamples) / kSampleRate << " s of audio)\n"
+              << "Tessmar analysis:           " << std::lround(tessmar) << " x real time per core (goal: 1000)\n"
+              << "spandsp dtmf_rx + adsi_rx:  " << std::lround(spandsp) << " x real time per core\n";
+    if (tessmar > 0 && spandsp > 0)
+        std::cout << "Tessmar / spandsp:          " << tessmar / spandsp << " (goal: above 1)\n";
+    benchmark::Shutdown();
+    return 0;
+}

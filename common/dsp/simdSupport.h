@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+// Vector types and the clone attribute of the DSP loops (private to dsp).
+namespace dsp::simd {
+
+// Eight floats; GCC lowers it to the widest vector unit the clone targets.
+using v8sf = float __attribute__((vector_size(32)));
+using v4sf = float __attribute__((vector_size(16)));
+using v4df = double __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 8;
+
+} // namespace dsp::simd
+
+// Hot loops get an AVX2/FMA clone next to the baseline one, picked at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESSMAR_DSP_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define TESSMAR_DSP_CLONES
+#endif
