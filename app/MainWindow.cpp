@@ -33,6 +33,7 @@ namespace {
 constexpr qint64 kCacheCapacity = 5000000;
 constexpr int kUiIntervalMs = 100;
 constexpr int kActivityWindowMs = 1000;
+constexpr int kScanFlowLimit = 2000;
 
 } // namespace
 
@@ -271,9 +272,11 @@ std::shared_ptr<AudioDirectoryScanner> MainWindow::makeScanner() const
         m_filter);
     composite->setLineNameModeSource(
         [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); });
-    // The window takes records as fast as they come and feeds the table in
-    // batches (feedTable), so the scanners need not slow down for it.
+    // The window feeds the table in batches (feedTable), so the scanners need
+    // not pause for it; the flow limit keeps a fast source from queueing
+    // copies of records faster than the table takes them.
     composite->setEmitPause(false);
+    composite->setFlowLimit(kScanFlowLimit);
     return composite;
 }
 

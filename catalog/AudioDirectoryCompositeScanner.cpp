@@ -1,4 +1,5 @@
 #include "AudioDirectoryCompositeScanner.h"
+#include "RecordingFlowGate.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -67,14 +68,26 @@ void AudioDirectoryCompositeScanner::configurePart(AudioDirectoryScanner &scanne
         part->setLineNameModeSource(m_partsLineNameModeSource);
 }
 
+void AudioDirectoryCompositeScanner::setFlowLimit(int records)
+{
+    m_flowLimit = records;
+}
+
 void AudioDirectoryCompositeScanner::subProcessRecording(const RecordingInfo &record)
 {
+    if (m_flowGate)
+        m_flowGate->leave();
     touch();
     Q_EMIT processRecording(record);
 }
 
 bool AudioDirectoryCompositeScanner::beginScan(const std::string &path)
 {
+    m_flowGate = m_flowLimit > 0 ? std::make_shared<RecordingFlowGate>(m_flowLimit) : nullptr;
+    for (const auto &scanner : m_scanners) {
+        if (auto *part = dynamic_cast<AudioDirectoryScannerBase *>(scanner.get()))
+            part->setFlowGate(m_flowGate);
+    }
     m_thread = std::jthread(
         [this, scanners = m_scanners, path](std::stop_token stop) { run(std::move(stop), scanners, path); });
     return true;
@@ -82,6 +95,9 @@ bool AudioDirectoryCompositeScanner::beginScan(const std::string &path)
 
 void AudioDirectoryCompositeScanner::endScan()
 {
+    // A part waiting at the gate waits for this thread: let it go first.
+    if (m_flowGate)
+        m_flowGate->close();
     stopAndJoin(m_thread);
 }
 

@@ -24,6 +24,10 @@ public:
     /// Both also reach the parts given later by setScanners.
     void setEmitPause(bool enabled) override;
     void setLineNameModeSource(LineNameModeSource source) override;
+    /// At most `records` records of the parts may wait in this scanner's
+    /// queue; a part that is further ahead waits for the queue to drain
+    /// (0: no limit). Takes effect at the next start. Owner's thread.
+    void setFlowLimit(int records);
 
 public Q_SLOTS:
     void subProcessRecording(const RecordingInfo &record);
@@ -40,5 +44,7 @@ private:
     ScannerList m_scanners;
     std::optional<bool> m_partsEmitPause;
     LineNameModeSource m_partsLineNameModeSource;
+    int m_flowLimit = 0;
+    std::shared_ptr<RecordingFlowGate> m_flowGate;
     std::jthread m_thread;
 };

@@ -1,4 +1,5 @@
 #include "AudioDirectoryScannerBase.h"
+#include "RecordingFlowGate.h"
 
 #include "NullRecordingsFilter.h"
 #include "XAV-paths.h"
@@ -78,7 +79,7 @@ void AudioDirectoryScannerBase::setFilter(std::shared_ptr<RecordingsFilter> filt
 
 void AudioDirectoryScannerBase::rescanFile(const std::string &path)
 {
-    emitRecording(makeRecordingInfo(path));
+    deliverRecording(makeRecordingInfo(path));
 }
 
 QDateTime AudioDirectoryScannerBase::lastActivity() const
@@ -112,6 +113,12 @@ void AudioDirectoryScannerBase::setEmitPause(bool enabled)
     m_emitPause = enabled;
 }
 
+void AudioDirectoryScannerBase::setFlowGate(std::shared_ptr<RecordingFlowGate> gate)
+{
+    std::lock_guard lock(m_lock);
+    m_flowGate = std::move(gate);
+}
+
 void AudioDirectoryScannerBase::touch()
 {
     // A monotonic clock: the wall clock's time-zone lookup costs more than a
@@ -127,13 +134,24 @@ void AudioDirectoryScannerBase::emitRecording(const RecordingInfoPtr &record)
     if (!record)
         return;
     bool pause = false;
+    std::shared_ptr<RecordingFlowGate> gate;
     {
         std::lock_guard lock(m_lock);
         m_emitCounter = (m_emitCounter + 1) % kEmitBatch;
         pause = m_emitCounter == 0 && m_emitPause;
+        gate = m_flowGate;
     }
     if (pause)
         std::this_thread::sleep_for(kEmitPause);
+    if (gate)
+        gate->enter();
+    deliverRecording(record);
+}
+
+void AudioDirectoryScannerBase::deliverRecording(const RecordingInfoPtr &record)
+{
+    if (!record)
+        return;
     touch();
     Q_EMIT processRecording(*record);
 }

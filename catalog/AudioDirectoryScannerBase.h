@@ -10,6 +10,7 @@
 #include <thread>
 
 class auManager;
+class RecordingFlowGate;
 
 /// What every scanner shares: state under one lock, the recording manager
 /// of its own and the filter. A concrete scanner implements `beginScan` and
@@ -41,6 +42,9 @@ public:
     /// fast source cannot flood a user interface's event queue. Tools without
     /// one may switch the pause off. The composite passes this on to its parts.
     virtual void setEmitPause(bool enabled);
+    /// Every record of a scan passes `gate` before it is emitted (none: no
+    /// limit). `rescanFile` never waits at it.
+    void setFlowGate(std::shared_ptr<RecordingFlowGate> gate);
 
 protected:
     /// Starts the source; called by `start` without the lock.
@@ -52,6 +56,8 @@ protected:
     void touch();
     /// Reports a record (throttled, see setEmitPause). Any thread.
     void emitRecording(const RecordingInfoPtr &record);
+    /// Reports a record at once, without pause or gate. Any thread.
+    void deliverRecording(const RecordingInfoPtr &record);
     /// The source has delivered everything. Any thread.
     void finishScan();
     /// Whether the walk goes into the folder at `path`: the filter's folder
@@ -83,4 +89,5 @@ private:
     bool m_emitPause = true;
     const std::shared_ptr<auManager> m_manager;
     std::shared_ptr<RecordingsFilter> m_filter;
+    std::shared_ptr<RecordingFlowGate> m_flowGate;
 };

@@ -106,6 +106,7 @@ struct ScanFigures {
     qint64 worst = 0;
     int rows = 0;
     long residentMiB = 0;
+    long peakMiB = 0; ///< of the process so far
 };
 
 ScanFigures scanOnce(MainWindow &window, int expected)
@@ -134,6 +135,7 @@ ScanFigures scanOnce(MainWindow &window, int expected)
     figures.worst = gaps.maximum();
     figures.rows = window.table().rowCount();
     figures.residentMiB = statusKiB("VmRSS") / 1024;
+    figures.peakMiB = statusKiB("VmHWM") / 1024;
     return figures;
 }
 
@@ -184,6 +186,7 @@ int main(int argc, char *argv[])
     std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (warm)", (long long)warm.p99, "<= 100");
     std::printf("%-44s %10lld %10s\n", "event loop gap worst, ms (cold / warm max)",
         (long long)std::max(cold.worst, warm.worst), "-");
+    std::printf("%-44s %10ld %10s\n", "peak resident memory by the cold scan's end", cold.peakMiB, "-");
     std::printf("%-44s %10ld %10s\n", "peak resident memory, MiB", peakKiB / 1024, "<= 300");
     std::printf("%-44s %10ld %10s\n", "resident memory after the cold scan, MiB", cold.residentMiB, "-");
     std::printf("%-44s %10ld %10s\n", "resident memory after the warm scan, MiB", warm.residentMiB, "-");

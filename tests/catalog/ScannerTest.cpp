@@ -95,6 +95,42 @@ TEST(CompositeScannerTest, StopEndsTheWaitingPartAndJoins)
     EXPECT_EQ(log.copy(), (std::vector<std::string> { "endless start /rec", "endless joined" }));
 }
 
+TEST(CompositeScannerTest, FlowLimitHoldsAPartBackUntilTheReceiverTakesItsRecords)
+{
+    auto part = std::make_shared<ListScanner>("cache", records("a", 40));
+    std::atomic<int> emitted = 0;
+    QObject::connect(part.get(), &AudioDirectoryScanner::processRecording, part.get(),
+        [&emitted](const RecordingInfo &) { ++emitted; }, Qt::DirectConnection);
+    AudioDirectoryCompositeScanner composite({ part });
+    composite.setFlowLimit(3);
+    Receiver receiver(composite);
+
+    ASSERT_TRUE(composite.start("/rec"));
+    // Nothing is taken while this thread does not run its event loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(emitted.load(), 3);
+    ASSERT_TRUE(waitFor([&] { return !composite.isScanning() && receiver.paths.size() == 40; }));
+    EXPECT_EQ(receiver.paths.front(), "/rec/a0.au");
+    EXPECT_EQ(receiver.paths.back(), "/rec/a39.au");
+}
+
+TEST(CompositeScannerTest, StopReleasesAPartWaitingAtTheFlowLimit)
+{
+    auto part = std::make_shared<ListScanner>("cache", records("a", 40));
+    std::atomic<int> emitted = 0;
+    QObject::connect(part.get(), &AudioDirectoryScanner::processRecording, part.get(),
+        [&emitted](const RecordingInfo &) { ++emitted; }, Qt::DirectConnection);
+    AudioDirectoryCompositeScanner composite({ part });
+    composite.setFlowLimit(2);
+
+    ASSERT_TRUE(composite.start("/rec"));
+    while (emitted.load() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    composite.stop(); // would wait forever for a part stuck at the gate
+    EXPECT_FALSE(composite.isScanning());
+    EXPECT_FALSE(part->isScanning());
+}
+
 TEST(ScannerBaseTest, StartStopsTheRunningScanFirst)
 {
     ScanLog log;
