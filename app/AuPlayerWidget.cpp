@@ -38,7 +38,12 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
         showStatus(m_player->status());
 }
 
-AuPlayerWidget::~AuPlayerWidget() = default;
+AuPlayerWidget::~AuPlayerWidget()
+{
+    // The output's close runs the event loop: the widget must still be whole.
+    m_timer->stop();
+    delete m_player;
+}
 
 void AuPlayerWidget::setRecording(RecordingInfoPtr recording)
 {

@@ -5,6 +5,8 @@
 #include <QAudioSink>
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 constexpr int kBufferBytes = 16000; // one second
@@ -32,8 +34,12 @@ AuPlayer::AuPlayer(const QAudioDevice &device, QObject *parent)
 
 AuPlayer::~AuPlayer()
 {
-    if (m_output)
-        m_output->stop();
+    // Closing an output runs the event loop for a moment: nothing may reach
+    // this player through it any more.
+    if (QAudioSink *output = std::exchange(m_output, nullptr)) {
+        output->stop();
+        delete output;
+    }
     releaseDecoder();
 }
 
@@ -48,7 +54,8 @@ bool AuPlayer::setDevice(const QAudioDevice &device)
         m_output->stop();
 
     m_device = device;
-    delete m_output;
+    if (m_output)
+        m_output->deleteLater(); // its close runs the event loop: not in here
     m_output = new QAudioSink(m_device, audioFormat(), this);
     m_status.clear();
 
