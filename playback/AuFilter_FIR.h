@@ -17,7 +17,9 @@ public:
     static constexpr int kBins = 4000;
     static constexpr int kTaps = 400;
     static constexpr int kBlock = 1023;
-    static constexpr int kFftLength = 1422; // >= kBlock + kTaps - 1: linear, not circular
+    // Any length >= kBlock + kTaps - 1 gives the same linear convolution; a
+    // power of two makes the transforms far cheaper than the bare minimum.
+    static constexpr int kFftLength = 2048;
     static constexpr float kPassGain = 0.8f;
 
     AuFilter_FIR();
