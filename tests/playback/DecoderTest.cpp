@@ -15,7 +15,8 @@ namespace {
 std::vector<std::int16_t> samplesOf(const QByteArray &bytes)
 {
     std::vector<std::int16_t> out(std::size_t(bytes.size()) / 2);
-    std::memcpy(out.data(), bytes.constData(), out.size() * 2);
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.constData(), out.size() * 2);
     return out;
 }
 

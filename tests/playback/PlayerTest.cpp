@@ -85,7 +85,8 @@ public:
         }
         m_bytes += m_process.readAllStandardOutput();
         std::vector<std::int16_t> samples(std::size_t(m_bytes.size()) / 2);
-        std::memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
         return samples;
     }
 
