@@ -8,7 +8,7 @@ tessmar_start_services() {
   chmod 700 "$XDG_RUNTIME_DIR"
   if command -v pulseaudio >/dev/null 2>&1; then
     pulseaudio -D --system=false --exit-idle-time=-1 --disallow-exit -n \
-      --load="module-null-sink sink_name=null" \
+      --load="module-null-sink sink_name=null rate=8000 channels=1" \
       --load=module-native-protocol-unix >/dev/null 2>&1 \
       || echo "warning: could not start PulseAudio; sound tests will skip" >&2
   fi

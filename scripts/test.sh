@@ -34,7 +34,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 --parallel "$jobs" |
 if [[ -n "$ci" && $status -eq 0 ]]; then
   tsan=build-tsan
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON -DTESSMAR_TSAN=ON -DTESSMAR_WERROR=ON
-  tsan_targets=$(cmake --build "$tsan" --target help | sed -n 's/^\([a-z_]*_tests\): .*/\1/p' | grep -E '^(libactor|dirmonitor|catalog)_tests$' || true)
+  tsan_targets=$(cmake --build "$tsan" --target help | sed -n 's/^\([a-z_]*_tests\): .*/\1/p' | grep -E '^(libactor|dirmonitor|catalog|playback_player)_tests$' || true)
   if [[ -n "$tsan_targets" ]]; then
     # shellcheck disable=SC2086
     cmake --build "$tsan" --parallel "$jobs" --target $tsan_targets

@@ -1,0 +1,253 @@
+#include "AuPlayerWidget.h"
+
+#include "AuPlayer.h"
+#include "ProgramSettings.h"
+#include "ui_AuPlayerWidget.h"
+
+#include <QDebug>
+#include <QMediaDevices>
+
+namespace {
+
+constexpr int kPollMs = 200;
+
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+AuPlayerWidget::AuPlayerWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::AuPlayerWidget>())
+    , m_timer(new QTimer(this))
+{
+    // Named before the form is built, which connects on_gui_timer_timeout.
+    m_timer->setObjectName(QStringLiteral("gui_timer"));
+    m_ui->setupUi(this);
+    m_player = new AuPlayer(QMediaDevices::defaultAudioOutput(), this);
+    m_player->setVolume(volume());
+    m_timer->start(kPollMs);
+    connect(m_ui->btnAudioFirst, &QToolButton::clicked, this, &AuPlayerWidget::firstRequested);
+    connect(m_ui->btnAudioPrev, &QToolButton::clicked, this, &AuPlayerWidget::prevRequested);
+    connect(m_ui->btnAudioNext, &QToolButton::clicked, this, &AuPlayerWidget::nextRequested);
+    connect(m_ui->btnAudioLast, &QToolButton::clicked, this, &AuPlayerWidget::lastRequested);
+    setNavigationVisible(true);
+    if (!m_player->hasOutput())
+        showStatus(m_player->status());
+}
+
+AuPlayerWidget::~AuPlayerWidget()
+{
+    // The output's close runs the event loop: the widget must still be whole.
+    m_timer->stop();
+    delete m_player;
+}
+
+void AuPlayerWidget::setRecording(RecordingInfoPtr recording)
+{
+    m_recording = std::move(recording);
+    if (!m_recording) {
+        m_ui->wwAudioPosition->setRecording(nullptr);
+        m_player->stop();
+        updatePositionLabel(0);
+        return;
+    }
+    if (m_player->play(m_recording->path))
+        m_lastState = QAudio::ActiveState;
+    else
+        showStatus(m_player->status());
+    try {
+        m_ui->wwAudioPosition->setRecording(m_recording);
+    } catch (const std::exception &e) {
+        qWarning() << "waveform of" << m_recording->path << e.what();
+        m_ui->wwAudioPosition->setRecording(nullptr);
+    }
+}
+
+void AuPlayerWidget::setNavigationEnabled(bool first, bool prev, bool next, bool last, bool play)
+{
+    m_ui->btnAudioFirst->setEnabled(first);
+    m_ui->btnAudioPrev->setEnabled(prev);
+    m_ui->btnAudioNext->setEnabled(next);
+    m_ui->btnAudioLast->setEnabled(last);
+    m_playAllowed = play;
+}
+
+void AuPlayerWidget::setNavigationVisible(bool visible)
+{
+    for (QWidget *button : { m_ui->btnAudioFirst, m_ui->btnAudioPrev, m_ui->btnAudioNext, m_ui->btnAudioLast })
+        button->setVisible(visible);
+}
+
+bool AuPlayerWidget::setAudioDevice(const QAudioDevice &device)
+{
+    const bool ok = m_player->setDevice(device);
+    if (!ok)
+        qWarning() << "audio device refused:" << device.description();
+    return ok;
+}
+
+QAudioDevice AuPlayerWidget::audioDevice() const
+{
+    return m_player->device();
+}
+
+bool AuPlayerWidget::chooseAudioDevice(const QAudioDevice &device)
+{
+    const bool ok = setAudioDevice(device);
+    Settings::Preferences::saveAudioDeviceName(device.description());
+    return ok;
+}
+
+QAudioDevice AuPlayerWidget::outputDeviceNamed(const QString &name)
+{
+    for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+        if (device.description() == name)
+            return device;
+    return QMediaDevices::defaultAudioOutput();
+}
+
+void AuPlayerWidget::applySavedSettings()
+{
+    setAudioDevice(outputDeviceNamed(Settings::Preferences::readAudioDeviceName()));
+    setVolume(float(Settings::Playback::readVolume()) / 100.0f);
+    setWaveColors(readWaveColors());
+}
+
+void AuPlayerWidget::setVolume(float volume)
+{
+    m_ui->sliVolume->setValue(int(float(m_ui->sliVolume->maximum()) * volume));
+}
+
+float AuPlayerWidget::volume() const
+{
+    return float(m_ui->sliVolume->value()) / float(m_ui->sliVolume->maximum());
+}
+
+void AuPlayerWidget::setWaveColors(const WaveColors &colors)
+{
+    m_ui->wwAudioPosition->setColors(colors);
+}
+
+void AuPlayerWidget::reloadSettings()
+{
+    m_player->reloadFilters();
+    setWaveColors(readWaveColors());
+}
+
+void AuPlayerWidget::on_btnAudioPlay_clicked()
+{
+    if (!m_recording)
+        Q_EMIT playRequested();
+    else if (m_player->state() == QAudio::SuspendedState)
+        m_player->resume();
+    else if (m_player->play(m_recording->path))
+        m_lastState = QAudio::ActiveState;
+    else
+        showStatus(m_player->status());
+}
+
+void AuPlayerWidget::on_btnAudioPause_clicked()
+{
+    m_player->suspend();
+}
+
+void AuPlayerWidget::on_btnAudioStop_clicked()
+{
+    m_player->stop();
+    m_lastState = QAudio::StoppedState;
+    m_recording.reset();
+    Q_EMIT stopped();
+}
+
+void AuPlayerWidget::on_wwAudioPosition_sliderMoved(int pos)
+{
+    m_ui->wwAudioPosition->setPosition(int(m_player->seek(pos)));
+}
+
+void AuPlayerWidget::on_sliVolume_valueChanged(int pos)
+{
+    const float v = float(pos) / float(m_ui->sliVolume->maximum());
+    m_player->setVolume(v);
+    Q_EMIT volumeChanged(v);
+}
+
+void AuPlayerWidget::on_gui_timer_timeout()
+{
+    if (!m_player->hasOutput())
+        return;
+    const QAudio::State state = m_player->state();
+    WaveWidget *wave = m_ui->wwAudioPosition;
+    switch (state) {
+    case QAudio::ActiveState:
+        wave->setEnabled(true);
+        m_ui->btnAudioPlay->setEnabled(false);
+        m_ui->btnAudioPause->setEnabled(true);
+        m_ui->btnAudioStop->setEnabled(true);
+        break;
+    case QAudio::SuspendedState:
+        m_ui->btnAudioPlay->setEnabled(true);
+        m_ui->btnAudioPause->setEnabled(false);
+        m_ui->btnAudioStop->setEnabled(true);
+        break;
+    case QAudio::StoppedState:
+    case QAudio::IdleState:
+        wave->setEnabled(false);
+        if (wave->position() != 0)
+            wave->setPosition(0);
+        m_ui->btnAudioPlay->setEnabled(m_playAllowed);
+        m_ui->btnAudioPause->setEnabled(false);
+        m_ui->btnAudioStop->setEnabled(false);
+        break;
+    }
+
+    if (state == QAudio::StoppedState || state == QAudio::IdleState) {
+        if (m_lastState == QAudio::ActiveState && m_recording) {
+            if (m_player->status().isEmpty())
+                Q_EMIT finished();
+            else
+                showStatus(m_player->status()); // an output failure is no end of the recording
+        }
+    } else {
+        const int bytesPerSecond = m_player->bitsPerSecond() / 8;
+        updatePositionLabel(bytesPerSecond > 0 ? m_player->position() / bytesPerSecond : 0);
+        if (wave->total() != quint32(m_player->size()))
+            wave->setTotal(quint32(m_player->size()));
+        wave->setPosition(int(m_player->position()));
+    }
+    m_lastState = state;
+}
+
+QString AuPlayerWidget::formatDuration(qint64 seconds)
+{
+    const qint64 minutes = seconds / 60;
+    const qint64 days = minutes / 1440;
+    QString text;
+    if (days >= 1)
+        text += twoDigits(days) + QLatin1Char(':');
+    text += twoDigits(minutes / 60 - 24 * days) + QLatin1Char(':');
+    text += twoDigits(minutes % 60) + QLatin1Char(':') + twoDigits(seconds % 60);
+    return text;
+}
+
+void AuPlayerWidget::updatePositionLabel(qint64 elapsed)
+{
+    if (!m_recording) {
+        m_ui->lblAudioPosition->setText(QStringLiteral("00:00:00 / 00:00:00 (00:00:00)"));
+        return;
+    }
+    const QString timeOfDay = m_recording->start.addSecs(elapsed).toString(QStringLiteral("HH:mm:ss"));
+    m_ui->lblAudioPosition->setText(formatDuration(elapsed) + QStringLiteral(" / ")
+        + formatDuration(std::max<qint64>(m_recording->length, 0)) + QStringLiteral(" (") + timeOfDay + QLatin1Char(')'));
+    m_ui->lblAudioPosition->setToolTip(QString());
+}
+
+void AuPlayerWidget::showStatus(const QString &status)
+{
+    if (status.isEmpty())
+        return;
+    m_ui->lblAudioPosition->setText(status);
+    m_ui->lblAudioPosition->setToolTip(status);
+}

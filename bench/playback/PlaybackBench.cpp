@@ -1,0 +1,143 @@
+// One hour of µ-law audio (28.8 MB) as a recording file:
+//  (a) PlainTableDecode, the baseline: the G.711 table over the bytes in memory;
+//      FilteredPlaybackDecode: the playback device with one band enabled.
+//  (b) PlainDeviceDecode, the baseline: the waveform's plain-mode device read
+//      to its end; WaveformRender: both passes at 1920 x 64 pixels, and the
+//      time until its first strip is ready.
+// Prints the ratios against the baselines.
+#include "AuConverterIODevice.h"
+#include "AuWaveWidgetDataProvider.h"
+#include "FilterBands.h"
+#include "WaveformRenderer.h"
+#include "XavFixture.h"
+#include "g711.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace {
+
+constexpr std::size_t kHour = 3600 * 8000;
+std::vector<std::uint8_t> gAudio;
+QString gPath;
+double gFirstStripMs = -1;
+
+void PlainTableDecode(benchmark::State &state)
+{
+    std::vector<std::int16_t> pcm(gAudio.size());
+    for (auto _ : state) {
+        dsp::expandUlaw(gAudio, pcm);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+}
+
+qint64 drain(AuConverterIODevice &device, qint64 block)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(block));
+    qint64 total = 0;
+    for (qint64 n; (n = device.read(buffer.data(), block)) > 0;)
+        total += n;
+    return total;
+}
+
+void FilteredPlaybackDecode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        AuConverterIODevice device(gPath, nullptr, true);
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        benchmark::DoNotOptimize(drain(device, AuConverterIODevice::kPlaybackBlock));
+    }
+}
+
+void PlainDeviceDecode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        AuConverterIODevice device(gPath, nullptr, false);
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        benchmark::DoNotOptimize(drain(device, AuConverterIODevice::kPlainBlock));
+    }
+}
+
+void WaveformRender(benchmark::State &state)
+{
+    const WaveformRenderer::Colors colors { 0xff008000u, 0xff00ff00u, 0xff000000u, 0xff808080u };
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        bool first = true;
+        AuWaveWidgetDataProvider provider(std::make_shared<AuConverterIODevice>(gPath, nullptr, false));
+        WaveformRenderer renderer(provider, 1920, 64);
+        renderer.render(
+            colors,
+            [&](quint64, const QImage &) {
+                if (first)
+                    gFirstStripMs = std::max(gFirstStripMs,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+                first = false;
+            },
+            [] { return false; });
+    }
+}
+
+BENCHMARK(PlainTableDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FilteredPlaybackDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainDeviceDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WaveformRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double ms(const std::string &name) const
+    {
+        const auto found = m_ms.find(name);
+        return found == m_ms.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+void ratio(const char *what, double value, double baseline)
+{
+    if (value > 0 && baseline > 0)
+        std::cout << what << value / baseline << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("tessmar-playback-bench-%1").arg(::getpid()));
+    saveFilterBands({ FilterBand { true, 1900, 2200 } });
+
+    const auto file = std::filesystem::temp_directory_path() / ("tessmar-bench-" + std::to_string(::getpid()) + ".au");
+    gAudio = testsupport::audioPattern(kHour, 5);
+    testsupport::XavFixture().audio(gAudio).writeTo(file);
+    gPath = QString::fromStdString(file.string());
+
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::cout << '\n';
+    ratio("(a) filtered playback decode / plain table decode: ", reporter.ms("FilteredPlaybackDecode"), reporter.ms("PlainTableDecode"));
+    ratio("(b) waveform render / plain device decode (goal <= 2): ", reporter.ms("WaveformRender"), reporter.ms("PlainDeviceDecode"));
+    std::cout << "(b) first strip ready after (goal <= 50 ms): " << gFirstStripMs << " ms\n";
+
+    std::filesystem::remove(file);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
+    return 0;
+}

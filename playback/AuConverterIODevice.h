@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class xavRecording;
+
+/// One recording's audio as a read-only, sequential device of 16-bit signed
+/// little-endian PCM, 8000 samples per second, mono. The µ-law bytes are
+/// expanded, scaled by the volume and handed to a postprocessor (the filter
+/// chain in playback mode). Positions and sizes are bytes of PCM output.
+///
+/// Read it from one thread at a time; `setVolume`, `volume` and
+/// `reloadPostprocessor` may be called from any thread.
+class AuConverterIODevice : public QIODevice {
+    Q_OBJECT
+public:
+    /// Filters each delivered block in place.
+    class Postprocessor {
+    public:
+        virtual ~Postprocessor() = default;
+        /// `position` is the device position of the first byte of `data`.
+        virtual void process(qint64 position, char *data, qint64 length) = 0;
+        /// Re-reads the filter configuration.
+        virtual void reload() = 0;
+    };
+
+    /// Largest block per read: one filter block of 1023 samples in playback,
+    /// larger blocks for the waveform reader.
+    static constexpr qint64 kPlaybackBlock = 2046;
+    static constexpr qint64 kPlainBlock = 22506;
+
+    /// Playback mode installs the band-reject filter chain (and loads its
+    /// settings at once); plain mode filters nothing. The postprocessor
+    /// argument is ignored, as the mode decides. Throws std::runtime_error
+    /// when the file cannot be opened.
+    AuConverterIODevice(const QString &path, QObject *parent, bool playback,
+        std::shared_ptr<Postprocessor> postprocessor = {});
+    ~AuConverterIODevice() override;
+
+    bool isSequential() const override;
+    qint64 size() const override;
+    qint64 pos() const override;
+    /// Rounds down to an even byte; refuses negative positions and positions
+    /// past the end.
+    bool seek(qint64 position) override;
+    bool atEnd() const override;
+    /// The whole decoded length (not the remainder).
+    qint64 bytesAvailable() const override;
+    /// Releases the file; reads then return 0 and the size is 0.
+    void close() override;
+
+    void setVolume(float volume);
+    float volume() const;
+    void reloadPostprocessor();
+
+    bool isPlaybackMode() const { return m_playback; }
+    /// Bytes handed out by reads since construction (seeks do not count).
+    qint64 deliveredBytes() const { return m_delivered.load(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 readLineData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    qint64 readRaw(qint64 sampleOffset, qint64 count);
+
+    const bool m_playback;
+    std::shared_ptr<Postprocessor> m_postprocessor;
+    mutable std::mutex m_lock;
+    QString m_path;
+    std::shared_ptr<xavRecording> m_recording;
+    std::vector<std::uint8_t> m_raw;
+    std::vector<std::int16_t> m_pcm;
+    qint64 m_position = 0;
+    std::atomic<qint64> m_delivered = 0;
+    float m_volume = 1.0f;
+};
+
+/// Leaves every block as it is (the waveform reader's postprocessor).
+class NullPostprocessor : public AuConverterIODevice::Postprocessor {
+public:
+    void process(qint64, char *, qint64) override { }
+    void reload() override { }
+};

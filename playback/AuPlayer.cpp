@@ -1,0 +1,200 @@
+#include "AuPlayer.h"
+
+#include "AuConverterIODevice.h"
+
+#include <QAudioSink>
+#include <QDebug>
+
+#include <utility>
+
+namespace {
+
+constexpr int kBufferBytes = 16000; // one second
+// An idle output whose played time stands still this long has played out
+// all it will, even if its clock never quite reaches the end.
+constexpr qint64 kStalledMs = 1000;
+
+} // namespace
+
+QAudioFormat AuPlayer::audioFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(8000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+AuPlayer::AuPlayer(const QAudioDevice &device, QObject *parent)
+    : QObject(parent)
+{
+    if (!setDevice(device))
+        m_status = tr("No audio output device");
+}
+
+AuPlayer::~AuPlayer()
+{
+    // Closing an output runs the event loop for a moment: nothing may reach
+    // this player through it any more.
+    if (QAudioSink *output = std::exchange(m_output, nullptr)) {
+        output->stop();
+        delete output;
+    }
+    releaseDecoder();
+}
+
+bool AuPlayer::setDevice(const QAudioDevice &device)
+{
+    if (device.isNull() || !device.isFormatSupported(audioFormat()))
+        return false;
+
+    const qint64 position = this->position();
+    const QAudio::State previous = m_output ? m_output->state() : QAudio::StoppedState;
+    if (m_output)
+        m_output->stop();
+
+    m_device = device;
+    if (m_output)
+        m_output->deleteLater(); // its close runs the event loop: not in here
+    m_output = new QAudioSink(m_device, audioFormat(), this);
+    m_status.clear();
+
+    const bool playing = previous == QAudio::ActiveState || previous == QAudio::IdleState;
+    if ((playing || previous == QAudio::SuspendedState) && play(m_path)) {
+        seek(position);
+        if (previous == QAudio::SuspendedState)
+            suspend();
+    }
+    return true;
+}
+
+bool AuPlayer::play(const QString &path)
+{
+    if (!m_output) {
+        m_status = tr("No audio output device");
+        return false;
+    }
+    if (path.isEmpty()) {
+        m_output->stop();
+        return false;
+    }
+    m_output->stop();
+    releaseDecoder();
+
+    m_path = path;
+    try {
+        m_decoder = new AuConverterIODevice(path, this, true);
+    } catch (const std::exception &e) {
+        m_status = QString::fromStdString(e.what());
+        qWarning() << "play" << path << m_status;
+        return false;
+    }
+    // Unbuffered: a seek must not leave stale audio in the device's buffer.
+    m_decoder->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_decoder->setVolume(m_volume);
+    m_status.clear();
+    startOutput();
+    return true;
+}
+
+void AuPlayer::startOutput()
+{
+    m_output->setBufferSize(kBufferBytes);
+    m_deliveredAtStart = m_decoder->deliveredBytes();
+    m_lastProcessed = -1;
+    m_output->start(m_decoder);
+}
+
+void AuPlayer::releaseDecoder()
+{
+    if (!m_decoder)
+        return;
+    m_decoder->close();
+    delete m_decoder;
+    m_decoder = nullptr;
+}
+
+void AuPlayer::stop()
+{
+    if (m_output)
+        m_output->stop();
+}
+
+void AuPlayer::suspend()
+{
+    if (m_output)
+        m_output->suspend();
+}
+
+bool AuPlayer::resume()
+{
+    if (!m_output)
+        return false;
+    m_output->resume();
+    return true;
+}
+
+bool AuPlayer::drained()
+{
+    const qint64 processed = m_output->processedUSecs();
+    const qint64 given = m_decoder ? m_decoder->deliveredBytes() - m_deliveredAtStart : 0;
+    const qint64 bytesPerSecond = bitsPerSecond() / 8;
+    if (processed * bytesPerSecond / 1000000 >= given)
+        return true;
+    if (processed != m_lastProcessed) {
+        m_lastProcessed = processed;
+        m_sinceProcessedMoved.start();
+        return false;
+    }
+    return m_sinceProcessedMoved.elapsed() >= kStalledMs;
+}
+
+QAudio::State AuPlayer::state()
+{
+    if (!m_output)
+        return QAudio::StoppedState;
+    const QAudio::State state = m_output->state();
+    if (state == QAudio::StoppedState && m_output->error() != QAudio::NoError)
+        m_status = tr("Audio output error");
+    if (state == QAudio::IdleState && !drained())
+        return QAudio::ActiveState;
+    return state;
+}
+
+qint64 AuPlayer::position() const
+{
+    return m_decoder ? m_decoder->pos() : 0;
+}
+
+qint64 AuPlayer::size() const
+{
+    return m_decoder ? m_decoder->size() : 0;
+}
+
+qint64 AuPlayer::seek(qint64 position)
+{
+    if (m_decoder)
+        m_decoder->seek(position);
+    return this->position();
+}
+
+void AuPlayer::setVolume(float volume)
+{
+    m_volume = volume;
+    if (m_decoder)
+        m_decoder->setVolume(volume);
+}
+
+void AuPlayer::reloadFilters()
+{
+    if (m_decoder)
+        m_decoder->reloadPostprocessor();
+}
+
+int AuPlayer::bitsPerSecond() const
+{
+    if (!m_output)
+        return 0;
+    const QAudioFormat format = m_output->format();
+    return format.bytesPerSample() * 8 * format.sampleRate();
+}

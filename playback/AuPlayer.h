@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAudio>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class AuConverterIODevice;
+class QAudioSink;
+
+/// Plays one recording at a time through an audio output device: owns the
+/// output and the decoding device of the recording being played.
+/// User-interface thread only (the output pulls the audio on that thread).
+class AuPlayer : public QObject {
+    Q_OBJECT
+public:
+    /// 8000 Hz, mono, 16-bit signed: exactly what the decoding device delivers.
+    static QAudioFormat audioFormat();
+
+    /// With a null or unsuitable device the player has no output and plays
+    /// nothing (`hasOutput()` is false) until `setDevice` succeeds.
+    explicit AuPlayer(const QAudioDevice &device, QObject *parent = nullptr);
+    ~AuPlayer() override;
+
+    /// Switches the output, keeping the position and the paused state. False,
+    /// changing nothing, when the device is null or cannot play the format.
+    bool setDevice(const QAudioDevice &device);
+    QAudioDevice device() const { return m_device; }
+    bool hasOutput() const { return m_output != nullptr; }
+
+    /// Plays `path` from its start; false without an output, with an empty
+    /// path (which stops playback) or when the file cannot be opened.
+    bool play(const QString &path);
+    void stop();
+    void suspend();
+    bool resume();
+
+    /// The output's state. An output that went idle for lack of data counts
+    /// as active until what it was given has been played out: the output
+    /// turns idle while the end of the call is still in the speaker.
+    QAudio::State state();
+    /// What went wrong last (no device, a file that cannot be opened, an
+    /// output error), empty while all is well.
+    QString status() const { return m_status; }
+
+    qint64 position() const;
+    qint64 size() const;
+    /// Returns the position reached (rounded to a whole sample; an
+    /// out-of-range position is refused and the position kept).
+    qint64 seek(qint64 position);
+
+    void setVolume(float volume);
+    float volume() const { return m_volume; }
+    void reloadFilters();
+    int bitsPerSecond() const;
+
+private:
+    void startOutput();
+    void releaseDecoder();
+    bool drained();
+
+    QString m_path;
+    AuConverterIODevice *m_decoder = nullptr;
+    QAudioSink *m_output = nullptr;
+    QAudioDevice m_device;
+    float m_volume = 1.0f;
+    QString m_status;
+    qint64 m_deliveredAtStart = 0;
+    qint64 m_lastProcessed = -1;
+    QElapsedTimer m_sinceProcessedMoved;
+};

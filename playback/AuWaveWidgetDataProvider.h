@@ -1,0 +1,33 @@
+#pragma once
+
+#include "WaveWidgetDataProvider.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class AuConverterIODevice;
+
+/// Samples read from a plain-mode decoding device through a window of up to
+/// one million bytes, so a column of the waveform needs no read of its own.
+class AuWaveWidgetDataProvider : public WaveWidgetDataProvider {
+public:
+    static constexpr qint64 kWindowBytes = 1000000;
+
+    /// Opens the device for reading.
+    explicit AuWaveWidgetDataProvider(std::shared_ptr<AuConverterIODevice> device);
+
+    qint16 sample(quint64 index) override;
+    quint64 sampleCount() override;
+    double sumOfMagnitudes(quint64 first, quint64 last) override;
+
+private:
+    bool windowHolds(quint64 byteOffset) const;
+    void fillWindow(quint64 byteOffset);
+    qint16 windowSample(quint64 byteOffset) const;
+
+    std::shared_ptr<AuConverterIODevice> m_device;
+    QByteArray m_window;
+    quint64 m_windowStart = 0;
+    bool m_valid = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AuConverterIODevice.h"
+#include "AuFilter_FIR.h"
+#include "FilterBands.h"
+
+#include <functional>
+#include <mutex>
+
+/// The playback filter chain: one FIR filter cutting every enabled band.
+/// With no band enabled the audio passes untouched. `reload` may run on the
+/// user-interface thread while `process` runs on the thread that pulls audio.
+class TestPostprocessor : public AuConverterIODevice::Postprocessor {
+public:
+    using BandSource = std::function<FilterBands()>;
+
+    /// Reads the bands from the settings at once (or from `source`).
+    explicit TestPostprocessor(BandSource source = readFilterBands);
+
+    void process(qint64 position, char *data, qint64 length) override;
+    void reload() override;
+
+    bool anyBandEnabled() const;
+
+private:
+    BandSource m_source;
+    AuFilter_FIR m_filter;
+    mutable std::mutex m_lock; // makes a reload one step for process()
+    bool m_enabled = false;
+};

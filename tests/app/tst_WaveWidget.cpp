@@ -1,0 +1,116 @@
+#include "PlayerTestRecordings.h"
+#include "WaveWidget.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_WaveWidget : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { useTestSettings("tst_WaveWidget"); }
+    void cleanupTestCase() { dropTestSettings(); }
+
+    void renderedExtremesFollowTheSamples()
+    {
+        testsupport::TempDir dir;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(silenceThenLoud(dir, "a.au", 1, 1));
+        const QColor final = wave.colors()[WaveColors::Waveform];
+        const int w = wave.waveform().width();
+        const int middle = wave.waveform().height() / 2;
+        // The final pass reaches the right edge once the whole file is read.
+        QTRY_COMPARE(wave.waveform().toImage().pixelColor(w - 20, middle - 2), final);
+        const QImage image = wave.waveform().toImage();
+        const int loud = int(middle * 32124 / (32124 * 1.1));
+        QCOMPARE(image.pixelColor(w - 20, middle - loud), final);
+        QVERIFY(image.pixelColor(w - 20, middle - loud - 1) != final);
+        // The silent half shows the axis only.
+        QVERIFY(image.pixelColor(20, middle - 1) != final);
+        QVERIFY(image.pixelColor(20, middle - 1) != wave.colors()[WaveColors::Preview]);
+    }
+
+    void partsOfAnAbandonedRenderingAreDropped()
+    {
+        testsupport::TempDir dir;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(silenceThenLoud(dir, "a.au", 0, 1));
+        wave.setRecording(silenceThenLoud(dir, "b.au", 1, 0)); // replaces the first at once
+        QImage stale(11, 64, QImage::Format_ARGB32_Premultiplied);
+        stale.fill(Qt::magenta);
+        wave.partRendered(0, stale, 0); // an old render id
+        QTest::qWait(300);
+        const QImage image = wave.waveform().toImage();
+        for (int x = 0; x < image.width(); x += 7)
+            QVERIFY2(image.pixelColor(x, 2) != QColor(Qt::magenta) && image.pixelColor(x, 10) != wave.colors()[WaveColors::Waveform],
+                "a part of the first recording reached the second's picture");
+    }
+
+    void markerFollowsThePosition()
+    {
+        testsupport::TempDir dir;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(silenceThenLoud(dir, "a.au", 2, 0));
+        wave.setTotal(32000);
+        QTest::qWait(200);
+        for (const int position : { 8000, 24000 }) {
+            wave.setPosition(position);
+            const QImage shot = wave.grab().toImage();
+            const int x = int(double(position) / 32000 * 600);
+            QCOMPARE(shot.pixelColor(x, 50), wave.colors()[WaveColors::PositionMarker]);
+            QVERIFY(shot.pixelColor(x + 20, 50) != wave.colors()[WaveColors::PositionMarker]);
+        }
+    }
+
+    void pressAndDragSeek()
+    {
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setTotal(1000);
+        QSignalSpy moved(&wave, &WaveWidget::sliderMoved);
+        QTest::mousePress(&wave, Qt::LeftButton, {}, QPoint(300, 30));
+        QTest::mouseMove(&wave, QPoint(450, 30));
+        QTest::mouseRelease(&wave, Qt::LeftButton, {}, QPoint(450, 30));
+        QTest::mouseMove(&wave, QPoint(100, 30)); // no button held: no seek
+        QCOMPARE(moved.size(), 2);
+        QCOMPARE(moved[0][0].toInt(), 500);
+        QCOMPARE(moved[1][0].toInt(), 750);
+    }
+
+    void withoutRecordingOnlyTheBlackPicture()
+    {
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setTotal(1000);
+        wave.setPosition(500);
+        wave.setRecording(nullptr);
+        const QImage shot = wave.grab().toImage();
+        // No time strip and no marker over the strip's line or the picture.
+        QVERIFY(shot.pixelColor(300, 2) != wave.colors()[WaveColors::TimelineBack]);
+        QVERIFY(shot.pixelColor(300, 2) != wave.colors()[WaveColors::PositionMarker]);
+        QCOMPARE(shot.pixelColor(300, 50), QColor(Qt::black));
+    }
+
+    void timeScaleOfThirtySeconds()
+    {
+        testsupport::TempDir dir;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(silenceThenLoud(dir, "a.au", 30, 0));
+        const QImage shot = wave.grab().toImage();
+        const int strip = wave.fontMetrics().height();
+        const QColor ticks = wave.colors()[WaveColors::Ticks];
+        // Whole seconds are 20 pixels apart and drawn; tenths (2 px) are not.
+        QCOMPARE(shot.pixelColor(20, strip + 1), ticks);
+        QVERIFY(shot.pixelColor(22, strip + 1) != ticks);
+        // The 15-second tick is the longest: four levels deep.
+        const int longest = 64 / 15 + 3 * (64 / 30);
+        QCOMPARE(shot.pixelColor(300, strip + longest - 1), ticks);
+        QVERIFY(shot.pixelColor(20, strip + longest - 1) != ticks);
+    }
+};
+
+QTEST_MAIN(tst_WaveWidget)
+#include "tst_WaveWidget.moc"

@@ -1,0 +1,88 @@
+#include "PlaybackTestSupport.h"
+
+#include "XavFixture.h"
+#include "g711.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include <unistd.h>
+
+namespace playbacktest {
+
+std::filesystem::path writeRecording(
+    const testsupport::TempDir &dir, const std::string &name, const std::vector<std::uint8_t> &audio)
+{
+    const auto path = dir / name;
+    testsupport::XavFixture().audio(audio).writeTo(path);
+    return path;
+}
+
+std::vector<std::uint8_t> toUlaw(const std::vector<std::int16_t> &samples)
+{
+    std::vector<std::uint8_t> codes(samples.size());
+    dsp::compressUlaw(samples, codes);
+    return codes;
+}
+
+std::vector<std::int16_t> decodeUlaw(const std::vector<std::uint8_t> &codes)
+{
+    std::vector<std::int16_t> samples(codes.size());
+    dsp::expandUlaw(codes, samples);
+    return samples;
+}
+
+std::vector<std::int16_t> tone(double hertz, double amplitude, int samples)
+{
+    std::vector<std::int16_t> out(static_cast<std::size_t>(samples));
+    for (int n = 0; n < samples; ++n)
+        out[std::size_t(n)] = std::int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * hertz * n / 8000.0)));
+    return out;
+}
+
+double rms(const std::vector<std::int16_t> &samples, std::size_t first, std::size_t count)
+{
+    double sum = 0;
+    for (std::size_t i = first; i < first + count && i < samples.size(); ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(count));
+}
+
+namespace {
+
+/// The application object the audio output and the painter need, and a
+/// settings folder of this process only (test mode, pid in the name).
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setApplicationName(QStringLiteral("tessmar-playback-test-%1").arg(::getpid()));
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+    void TearDown() override
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
+        m_app.reset();
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "playback_tests";
+    char *m_argv[2] = { m_name, nullptr };
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+[[maybe_unused]] auto *const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
+
+} // namespace playbacktest

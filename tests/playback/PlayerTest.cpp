@@ -1,0 +1,298 @@
+#include "AuPlayer.h"
+#include "DemoSignals.h"
+#include "PlaybackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+
+using namespace playbacktest;
+
+namespace {
+
+constexpr int kRate = 8000;
+constexpr int kWindow = kRate / 10; // 100 ms
+
+/// Runs the event loop until `done` or the time-out; true when done.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
+
+/// A call-like recording: a caller-ID burst, speech, and speech right up to
+/// its last sample, so a cut-off end shows.
+std::vector<std::uint8_t> callAudio(double seconds)
+{
+    std::mt19937 rng(42);
+    demo::Samples samples;
+    demo::appendSilence(samples, 0.1);
+    demo::CallerIdMessage message;
+    message.number = "5551234";
+    message.name = "TEST";
+    demo::appendCallerIdBurst(samples, demo::mdmfMessage(message));
+    demo::appendSpeechLike(samples, seconds, rng);
+    // The last 200 ms: a steady tone that cannot be mistaken for silence.
+    const auto tail = tone(700, 8000, kRate / 5);
+    samples.insert(samples.end(), tail.begin(), tail.end());
+    demo::addLineNoise(samples, rng);
+    return toUlaw(samples);
+}
+
+/// Records what an output device plays, through its monitor.
+class SinkCapture {
+public:
+    explicit SinkCapture(const QString &sink)
+    {
+        m_process.start(QStringLiteral("parec"),
+            { QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--rate=8000"),
+                QStringLiteral("--channels=1"), QStringLiteral("--format=s16le"), QStringLiteral("--raw"),
+                QStringLiteral("--latency-msec=20") });
+        m_started = m_process.waitForStarted(5000);
+    }
+    ~SinkCapture() { finish(); }
+
+    bool started() const { return m_started; }
+
+    std::vector<std::int16_t> finish()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+        m_bytes += m_process.readAllStandardOutput();
+        std::vector<std::int16_t> samples(std::size_t(m_bytes.size()) / 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+
+    /// Keeps the pipe drained while the test waits; returns the bytes so far.
+    qsizetype collect()
+    {
+        m_bytes += m_process.readAllStandardOutput();
+        return m_bytes.size();
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_bytes;
+    bool m_started = false;
+};
+
+/// Correlation of `expected` against `captured` starting at `lag`, over one
+/// window; 1 for identical shapes.
+double correlation(const std::vector<std::int16_t> &expected, std::size_t first, const std::vector<std::int16_t> &captured,
+    std::ptrdiff_t lag, std::size_t count)
+{
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const std::ptrdiff_t j = std::ptrdiff_t(i) + lag;
+        const double x = expected[i];
+        const double y = j >= 0 && std::size_t(j) < captured.size() ? captured[std::size_t(j)] : 0.0;
+        xy += x * y;
+        xx += x * x;
+        yy += y * y;
+    }
+    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+}
+
+/// Where the recording starts inside the capture: the lag that best matches
+/// 100 ms from its first loud sample on.
+std::ptrdiff_t findLag(const std::vector<std::int16_t> &expected, const std::vector<std::int16_t> &captured)
+{
+    const auto loud = std::find_if(expected.begin(), expected.end(), [](std::int16_t v) { return std::abs(v) > 2000; });
+    const std::size_t anchor = std::size_t(loud - expected.begin());
+    std::ptrdiff_t best = 0;
+    double bestScore = -1;
+    for (std::ptrdiff_t lag = -std::ptrdiff_t(anchor); std::size_t(std::ptrdiff_t(anchor) + lag) + kWindow < captured.size(); ++lag) {
+        const double score = correlation(expected, anchor, captured, lag, kWindow);
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+        if (outputs.isEmpty())
+            GTEST_SKIP() << "no audio server (scripts/test.sh starts one)";
+        m_device = QMediaDevices::defaultAudioOutput();
+        for (const QAudioDevice &d : outputs)
+            if (d.id() == "null")
+                m_device = d;
+    }
+
+    QString recording(const std::string &name, const std::vector<std::uint8_t> &audio)
+    {
+        return QString::fromStdString(writeRecording(m_dir, name, audio).string());
+    }
+
+    /// Plays until the player says the recording is over.
+    static bool playedOut(AuPlayer &player, int timeoutMs)
+    {
+        return spinUntil([&] { return player.state() != QAudio::ActiveState; }, timeoutMs);
+    }
+
+    testsupport::TempDir m_dir;
+    QAudioDevice m_device;
+};
+
+TEST_F(Player, SinkReceivesTheWholeDecodedRecordingBeforeItCountsAsFinished)
+{
+    const auto audio = callAudio(1.5);
+    const auto expected = decodeUlaw(audio);
+    SinkCapture capture(QString::fromUtf8(m_device.id()));
+    ASSERT_TRUE(capture.started());
+    ASSERT_TRUE(spinUntil([&] { return capture.collect() >= 2 * kWindow; }, 5000)) << "the monitor delivers nothing";
+
+    AuPlayer player(m_device);
+    ASSERT_TRUE(player.hasOutput());
+    player.setVolume(1.0f);
+    ASSERT_TRUE(player.play(recording("call.au", audio)));
+    EXPECT_EQ(player.size(), qint64(2 * audio.size()));
+    const int lengthMs = int(audio.size() * 1000 / kRate);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            capture.collect();
+            return player.state() != QAudio::ActiveState;
+        },
+        lengthMs + 5000));
+    // Only the capture's own latency: the player must not call it finished
+    // while the end of the call is still on its way to the speaker.
+    spinFor(60);
+    const auto captured = capture.finish();
+    EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
+
+    const std::ptrdiff_t lag = findLag(expected, captured);
+    std::size_t windows = expected.size() / kWindow;
+    for (std::size_t w = 0; w < windows; ++w) {
+        const std::size_t first = expected.size() - (w + 1) * kWindow; // from the end backwards
+        const double level = rms(expected, first, kWindow);
+        if (level < 100)
+            continue; // the pauses of the speech carry no shape to compare
+        EXPECT_GT(correlation(expected, first, captured, lag, kWindow), 0.98)
+            << "window ending " << (w * 100) << " ms before the end";
+        const std::ptrdiff_t at = std::ptrdiff_t(first) + lag;
+        const double got = at >= 0 ? rms(captured, std::size_t(at), kWindow) : 0;
+        EXPECT_NEAR(decibels((got + 1) / level), 0.0, 1.0) << "window ending " << (w * 100) << " ms before the end";
+    }
+}
+
+TEST_F(Player, PauseResumeSeekAndStop)
+{
+    AuPlayer player(m_device);
+    ASSERT_TRUE(player.play(recording("long.au", callAudio(3.0))));
+    ASSERT_TRUE(spinUntil([&] { return player.position() > 0; }, 3000));
+
+    player.suspend();
+    spinFor(100);
+    EXPECT_EQ(player.state(), QAudio::SuspendedState);
+    const qint64 paused = player.position();
+    spinFor(400);
+    EXPECT_EQ(player.position(), paused);
+    EXPECT_TRUE(player.resume());
+    ASSERT_TRUE(spinUntil([&] { return player.position() > paused; }, 3000));
+    EXPECT_EQ(player.state(), QAudio::ActiveState);
+
+    const qint64 middle = player.size() / 4 * 2 + 1; // odd: rounds down to a whole sample
+    EXPECT_EQ(player.seek(middle), middle - 1);
+    EXPECT_EQ(player.seek(player.size() + 2), middle - 1) << "out of range: refused";
+    ASSERT_TRUE(spinUntil([&] { return player.position() > middle; }, 3000));
+
+    player.stop();
+    EXPECT_EQ(player.state(), QAudio::StoppedState);
+}
+
+TEST_F(Player, SwitchingTheDeviceKeepsPositionAndPause)
+{
+    AuPlayer player(m_device);
+    ASSERT_TRUE(player.play(recording("switch.au", callAudio(3.0))));
+    ASSERT_TRUE(spinUntil([&] { return player.position() > 4000; }, 3000));
+    player.suspend();
+    spinFor(50);
+    const qint64 at = player.position();
+    ASSERT_TRUE(player.setDevice(m_device));
+    EXPECT_EQ(player.position(), at);
+    EXPECT_EQ(player.state(), QAudio::SuspendedState);
+    EXPECT_FALSE(player.setDevice(QAudioDevice())) << "a null device is refused";
+    EXPECT_TRUE(player.hasOutput());
+}
+
+TEST_F(Player, FileThatCannotBeOpenedLeavesThePlayerIdleWithAStatus)
+{
+    AuPlayer player(m_device);
+    EXPECT_FALSE(player.play(QString::fromStdString((m_dir / "missing.au").string())));
+    EXPECT_FALSE(player.status().isEmpty());
+    EXPECT_EQ(player.position(), 0);
+    EXPECT_FALSE(player.play(QString()));
+    EXPECT_NE(player.state(), QAudio::ActiveState);
+}
+
+// Run by NoAudioServer below in a child process that has no server.
+TEST(PlayerChild, WithoutServer)
+{
+    if (qEnvironmentVariableIsEmpty("TESSMAR_PLAYER_CHILD"))
+        GTEST_SKIP() << "runs only as the child of NoAudioServer";
+    testsupport::TempDir dir;
+    AuPlayer player(QMediaDevices::defaultAudioOutput());
+    EXPECT_FALSE(player.hasOutput());
+    EXPECT_FALSE(player.status().isEmpty());
+    EXPECT_FALSE(player.play(QString::fromStdString(writeRecording(dir, "a.au", callAudio(0.5)).string())));
+    EXPECT_EQ(player.state(), QAudio::StoppedState);
+    EXPECT_EQ(player.position(), 0);
+    EXPECT_EQ(player.bitsPerSecond(), 0);
+    EXPECT_FALSE(player.resume());
+    player.stop();
+    player.suspend();
+}
+
+TEST(PlayerNoServer, StaysIdleWithAStatusWithoutCrashOrHang)
+{
+    testsupport::TempDir runtime;
+    const auto config = runtime / "client.conf";
+    std::ofstream(config) << "autospawn = no\n";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSMAR_PLAYER_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path().string()));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/tessmar-no-server"));
+    env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), QString::fromStdString(config.string()));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=PlayerChild.WithoutServer") });
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the player hung without an audio server";
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+} // namespace

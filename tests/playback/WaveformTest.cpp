@@ -1,0 +1,135 @@
+#include "AuConverterIODevice.h"
+#include "AuWaveWidgetDataProvider.h"
+#include "PlaybackTestSupport.h"
+#include "WaveformRenderer.h"
+#include "XavFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <map>
+
+using namespace playbacktest;
+
+namespace {
+
+std::shared_ptr<AuConverterIODevice> plainDevice(const std::filesystem::path &path)
+{
+    return std::make_shared<AuConverterIODevice>(QString::fromStdString(path.string()), nullptr, false);
+}
+
+TEST(WaveProvider, SamplesAcrossWindowsAndPastTheEnd)
+{
+    testsupport::TempDir dir;
+    // More than one window of PCM (a million bytes is 500000 samples).
+    const auto audio = testsupport::audioPattern(700000, 3);
+    const auto expected = decodeUlaw(audio);
+    AuWaveWidgetDataProvider provider(plainDevice(writeRecording(dir, "long.au", audio)));
+    ASSERT_EQ(provider.sampleCount(), expected.size());
+    for (const std::size_t i : { std::size_t(0), std::size_t(499999), std::size_t(500000), std::size_t(699999),
+             std::size_t(123), std::size_t(650001), std::size_t(2) })
+        EXPECT_EQ(provider.sample(i), expected[i]) << "sample " << i;
+    EXPECT_EQ(provider.sample(700000), 0);
+    EXPECT_EQ(provider.sample(5), expected[5]);
+
+    double sum = 0;
+    for (std::size_t i = 499000; i <= 501000; ++i)
+        sum += std::abs(int(expected[i]));
+    EXPECT_EQ(provider.sumOfMagnitudes(499000, 501000), sum);
+}
+
+/// Collects the parts of a rendering into one picture per pass.
+struct PartCollector {
+    int width;
+    int height;
+    std::vector<QImage> passes;
+    std::vector<quint64> offsets;
+
+    void operator()(quint64 offset, const QImage &part)
+    {
+        if (offset == 0) // each pass starts at the left edge
+            passes.emplace_back(width, height, QImage::Format_ARGB32_Premultiplied);
+        QPainter(&passes.back()).drawImage(int(offset), 0, part);
+        offsets.push_back(offset);
+    }
+};
+
+class WaveRender : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 100;
+    static constexpr int kHeight = 64;
+    const WaveformRenderer::Colors kColors { qRgb(0, 128, 0), qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(128, 128, 128) };
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(WaveRender, ColumnsShowTheSamplesLevelsAndTheFinalPassIsScaledToTheLoudest)
+{
+    // Silence, then full-scale samples, then half the columns at a lower level.
+    std::vector<std::uint8_t> audio(4000, 0xFF);
+    for (int i = 0; i < 4000; ++i)
+        audio.push_back(i % 2 ? 0x80 : 0x00); // +-32124
+    for (int i = 0; i < 2000; ++i)
+        audio.push_back(i % 2 ? 0xC0 : 0x40);
+    const auto samples = decodeUlaw(audio);
+    AuWaveWidgetDataProvider provider(plainDevice(writeRecording(m_dir, "levels.au", audio)));
+    WaveformRenderer renderer(provider, kWidth, kHeight);
+    PartCollector parts { kWidth, kHeight, {}, {} };
+    ASSERT_TRUE(renderer.render(kColors, std::ref(parts), [] { return false; }));
+
+    // Every column's mean is the mean magnitude of exactly its samples.
+    const double perColumn = double(samples.size()) / kWidth;
+    for (int d = 0; d < kWidth; ++d) {
+        const auto a = std::size_t(d * perColumn);
+        const auto b = std::min(std::size_t((d + 1) * perColumn), samples.size() - 1);
+        double sum = 0;
+        for (std::size_t i = a; i <= b; ++i)
+            sum += std::abs(int(samples[i]));
+        EXPECT_DOUBLE_EQ(renderer.columnMeans()[std::size_t(d)], sum / double(b - a + 1)) << "column " << d;
+    }
+
+    // Ten parts of 11 columns (the last one holds the 100th) per pass.
+    ASSERT_EQ(parts.offsets.size(), 20u);
+    EXPECT_EQ(parts.offsets[9], 99u);
+
+    const QImage &final = parts.passes.back();
+    const int middle = kHeight / 2;
+    auto extent = [&](int x) {
+        // How far the waveform reaches above the axis in column x.
+        int reach = 0;
+        while (reach < middle && final.pixel(x, middle - reach - 1) == kColors.waveform)
+            ++reach;
+        return reach;
+    };
+    EXPECT_EQ(extent(10), 0); // silence: the axis only
+    const int loud = int(middle * 32124 / (32124 * 1.1));
+    EXPECT_EQ(extent(50), loud);
+    EXPECT_EQ(final.pixel(50, middle + loud), kColors.waveform);
+    EXPECT_EQ(final.pixel(50, middle + loud + 1), kColors.background);
+    const int quiet = int(middle * std::abs(int(samples[9000])) / (32124 * 1.1));
+    EXPECT_EQ(extent(95), quiet);
+}
+
+TEST_F(WaveRender, ShortRecordingStillDrawsEveryColumnAndSilenceDrawsAFlatLine)
+{
+    AuWaveWidgetDataProvider provider(plainDevice(writeRecording(m_dir, "short.au", std::vector<std::uint8_t>(30, 0xFF))));
+    WaveformRenderer renderer(provider, kWidth, kHeight);
+    PartCollector parts { kWidth, kHeight, {}, {} };
+    EXPECT_TRUE(renderer.render(kColors, std::ref(parts), [] { return false; }));
+    EXPECT_EQ(parts.offsets.size(), 20u);
+    EXPECT_EQ(renderer.columnMeans().size(), std::size_t(kWidth));
+}
+
+TEST_F(WaveRender, StopRequestEndsTheRenderingWithoutFurtherParts)
+{
+    AuWaveWidgetDataProvider provider(plainDevice(writeRecording(m_dir, "stop.au", testsupport::audioPattern(20000))));
+    WaveformRenderer renderer(provider, kWidth, kHeight);
+    int parts = 0;
+    const bool finished = renderer.render(
+        kColors, [&](quint64, const QImage &) { ++parts; }, [&] { return parts >= 2; });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(parts, 2);
+}
+
+} // namespace
