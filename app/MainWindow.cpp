@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "AuPlayerWidget.h"
 #include "AudioDirectoryCacheScanner.h"
 #include "AudioDirectoryCompositeScanner.h"
 #include "AudioDirectoryFileScanner.h"
@@ -14,9 +15,11 @@
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
 #include "dlgAbout.h"
+#include "dlgAudioDevices.h"
 #include "dlgColumns.h"
 
 #include <QCloseEvent>
+#include <QAudioDevice>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -27,6 +30,9 @@
 #include <QMovie>
 #include <QProcess>
 #include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,9 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
         style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
     setUpActions();
 
-    // The player widget joins "grpPlayer" once playback exists; until then
-    // the group would only take room.
-    m_ui->grpPlayer->hide();
+    setUpPlayer();
 
     m_uiTimer.setInterval(kUiIntervalMs);
     connect(&m_uiTimer, &QTimer::timeout, this, &MainWindow::updateUI);
@@ -130,7 +134,6 @@ void MainWindow::setUpActions()
         m_ui->actEmailSelectedRecordings,
         m_ui->actExportData,
         m_ui->actPreferences,
-        m_ui->actAudioDevices,
         m_ui->actHelp,
         m_actProperties,
         m_actContextTranscribe,
@@ -146,6 +149,22 @@ void MainWindow::setUpActions()
     m_contextActions = {
         m_actShowInExplorer,
     };
+}
+
+void MainWindow::setUpPlayer()
+{
+    // Made after the form, so its signals are connected here and not by name.
+    m_player = new AuPlayerWidget(m_ui->grpPlayer);
+    m_player->setObjectName(QStringLiteral("playerwidget"));
+    m_ui->verticalLayout_player->addWidget(m_player);
+    m_player->applySavedSettings();
+    connect(m_player, &AuPlayerWidget::firstRequested, this, &MainWindow::on_playerwidget_firstRequested);
+    connect(m_player, &AuPlayerWidget::prevRequested, this, &MainWindow::on_playerwidget_prevRequested);
+    connect(m_player, &AuPlayerWidget::playRequested, this, &MainWindow::on_playerwidget_playRequested);
+    connect(m_player, &AuPlayerWidget::nextRequested, this, &MainWindow::on_playerwidget_nextRequested);
+    connect(m_player, &AuPlayerWidget::lastRequested, this, &MainWindow::on_playerwidget_lastRequested);
+    connect(m_player, &AuPlayerWidget::finished, this, &MainWindow::on_playerwidget_finished);
+    connect(m_player, &AuPlayerWidget::stopped, this, &MainWindow::on_playerwidget_stopped);
 }
 
 void MainWindow::restoreState()
@@ -190,6 +209,7 @@ void MainWindow::saveState()
         saveNotesSize(sizes[1]);
     }
     saveColumnsState(header->saveState());
+    Settings::Playback::saveVolume(static_cast<int>(m_player->volume() * 100));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -375,6 +395,10 @@ void MainWindow::updateUI()
     m_ui->fraTooManyRecordings->setVisible(m_table->isFull());
     m_table->reapplyPlayingIcon();
 
+    const RecordingInfoPtr playing = m_player->recording();
+    m_player->setNavigationEnabled(m_selection->first() != nullptr, m_selection->previous(playing) != nullptr,
+        m_selection->next(playing) != nullptr, m_selection->last() != nullptr, selection);
+
     const QDateTime last = m_scanner->lastActivity();
     const bool active = last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < kActivityWindowMs;
     m_ui->fraScanProgress->setVisible(active);
@@ -400,9 +424,62 @@ void MainWindow::on_the_table_itemSelectionChanged()
     m_selection->rebuild();
 }
 
-void MainWindow::on_the_table_cellDoubleClicked(int, int)
+void MainWindow::on_the_table_cellDoubleClicked(int row, int column)
 {
-    // Playback is started here once the player exists.
+    const QTableWidgetItem *cell = m_ui->the_table->item(row, column);
+    const bool selected = cell ? cell->isSelected() : m_ui->the_table->selectionModel()->isRowSelected(row);
+    if (selected)
+        playRecording(m_table->recordAt(row));
+}
+
+// --- player -----------------------------------------------------------------
+
+void MainWindow::playRecording(const RecordingInfoPtr &record)
+{
+    m_player->setRecording(record);
+    if (!record) {
+        unmarkPlayingRow();
+        return;
+    }
+    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
+    const bool inSelection = std::any_of(selected.begin(), selected.end(),
+        [&record](const RecordingInfoPtr &candidate) { return candidate->path == record->path; });
+    if (inSelection)
+        m_table->highlightRow(m_table->rowOf(record->path), true);
+}
+
+void MainWindow::unmarkPlayingRow()
+{
+    const int row = m_table->highlightedRow();
+    if (row >= 0)
+        m_table->highlightRow(row, false);
+}
+
+void MainWindow::on_playerwidget_firstRequested() { playRecording(m_selection->first()); }
+void MainWindow::on_playerwidget_playRequested() { playRecording(m_selection->first()); }
+void MainWindow::on_playerwidget_lastRequested() { playRecording(m_selection->last()); }
+void MainWindow::on_playerwidget_prevRequested() { playRecording(m_selection->previous(m_player->recording())); }
+void MainWindow::on_playerwidget_nextRequested() { playRecording(m_selection->next(m_player->recording())); }
+
+void MainWindow::on_playerwidget_finished()
+{
+    playRecording(m_selection->next(m_player->recording()));
+}
+
+void MainWindow::on_playerwidget_stopped()
+{
+    unmarkPlayingRow();
+}
+
+void MainWindow::on_actAudioDevices_triggered()
+{
+    if (!m_dlgAudioDevices) {
+        m_dlgAudioDevices = new dlgAudioDevices(
+            [this](const QAudioDevice &device) { m_player->chooseAudioDevice(device); }, m_player->audioDevice(),
+            this);
+    }
+    m_dlgAudioDevices->show();
+    m_dlgAudioDevices->raise();
 }
 
 void MainWindow::showContextMenu(const QPoint &position)

@@ -17,6 +17,8 @@ class RecordingsCache;
 class RecordingsTableWidgetManager;
 class RecentsList;
 class SelectionHelper;
+class AuPlayerWidget;
+class dlgAudioDevices;
 class QAction;
 class QMovie;
 
@@ -35,6 +37,7 @@ public:
 
     // For tests and benchmarks: the window's parts.
     RecordingsTableWidgetManager &table() const { return *m_table; }
+    AuPlayerWidget &player() const { return *m_player; }
     AudioDirectoryScanner *scanner() const { return m_scanner.get(); }
     const std::shared_ptr<RecordingsCache> &cache() const { return m_cache; }
 
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void on_actResetColumns_triggered();
     void on_actFullScreenMode_triggered();
     void on_actAbout_triggered();
+    void on_actAudioDevices_triggered();
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
 
@@ -76,6 +80,19 @@ private:
     void on_rectable_currentRecordingChanged(const QString &item);
     void on_recent_paths_changed();
     void on_rectable_contextmenu_explore_to();
+    void on_playerwidget_firstRequested();
+    void on_playerwidget_prevRequested();
+    void on_playerwidget_playRequested();
+    void on_playerwidget_nextRequested();
+    void on_playerwidget_lastRequested();
+    void on_playerwidget_finished();
+    void on_playerwidget_stopped();
+
+    void setUpPlayer();
+    /// Hands `record` to the player and marks its row when it belongs to the
+    /// selection; an empty record clears the player and the mark.
+    void playRecording(const RecordingInfoPtr &record);
+    void unmarkPlayingRow();
 
     void setUpActions();
     void restoreState();
@@ -98,6 +115,8 @@ private:
     std::shared_ptr<DefaultRecordingsFilter> m_filter;
     std::shared_ptr<AudioDirectoryScanner> m_scanner;
     RecordingsTableWidgetManager *m_table = nullptr;
+    AuPlayerWidget *m_player = nullptr;
+    dlgAudioDevices *m_dlgAudioDevices = nullptr;
     std::unique_ptr<SelectionHelper> m_selection;
     DefaultRecordingsFilter::Config m_filterConfig;
     RecentsList *m_recents = nullptr;

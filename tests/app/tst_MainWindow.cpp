@@ -1,6 +1,7 @@
 // The main window over a generated logger folder: scans in both modes, the
 // scan's errors, stopping, the state kept across window lifetimes, and a
 // library exception at a command.
+#include "AuPlayerWidget.h"
 #include "AudioDirectoryScanner.h"
 #include "CatalogMetaTypes.h"
 #include "DemoFolder.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void stopEndsTheScan();
     void scanRefusesAFileAndAnInvalidFilter();
     void stateSurvivesASecondWindow();
+    void doubleClickPlaysTheSelectedRow();
     void exceptionAtACommandShowsErrorBox();
 
 private:
@@ -213,6 +215,25 @@ void tst_MainWindow::stateSurvivesASecondWindow()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QVERIFY(header->isSectionHidden(6));
     QCOMPARE(window.size(), QSize(1000, 560));
+}
+
+void tst_MainWindow::doubleClickPlaysTheSelectedRow()
+{
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
+    auto *table = child<QTableWidget>(window, "the_table");
+    table->selectRow(2);
+    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 2), Q_ARG(int, 1));
+    const RecordingInfoPtr record = window.table().recordAt(2);
+    QVERIFY(window.player().recording());
+    QCOMPARE(window.player().recording()->path, record->path);
+    QVERIFY(window.table().isRowHighlighted(2));
+
+    // A row outside the selection is not played.
+    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 5), Q_ARG(int, 1));
+    QCOMPARE(window.player().recording()->path, record->path);
 }
 
 void tst_MainWindow::exceptionAtACommandShowsErrorBox()
