@@ -10,10 +10,12 @@
 #include "ProgramSettings.h"
 #include "RecentsList.h"
 #include "RecordingsCache.h"
+#include "RecordingsForOperation.h"
 #include "RecordingsTableWidgetManager.h"
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
 #include "dlgAbout.h"
+#include "dlgCallAnalysis.h"
 #include "dlgColumns.h"
 
 #include <QCloseEvent>
@@ -121,7 +123,6 @@ void MainWindow::setUpActions()
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
     const QList<QAction *> notYetAvailable = {
-        m_ui->actAnalyzeSelectedRecordings,
         m_ui->actTranscribe,
         m_ui->actShowXAVDigitalSignatureWindow,
         m_ui->actAppendRecordingsWithTimestamping,
@@ -139,6 +140,7 @@ void MainWindow::setUpActions()
 
     // Enabled exactly while the table has a selection.
     m_selectionActions = {
+        m_ui->actAnalyzeSelectedRecordings,
         m_ui->actExploreToFirstSelectedRecording,
         m_ui->actEditSelectedRecordings,
     };
@@ -433,6 +435,26 @@ void MainWindow::on_actDropCache_triggered()
 void MainWindow::on_actExit_triggered()
 {
     close();
+}
+
+void MainWindow::on_actAnalyzeSelectedRecordings_triggered()
+{
+    const std::vector<RecordingInfoPtr> records
+        = recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+    if (records.empty())
+        return;
+    {
+        dlgCallAnalysis dialog(records, this);
+        dialog.exec();
+    }
+    // Applied findings, or none: the rows show what the files now hold.
+    for (const RecordingInfoPtr &record : records) {
+        try {
+            m_scanner->rescanFile(record->path.toStdString());
+        } catch (const std::exception &) {
+            showError(tr("Can't update the recording: ") + record->path);
+        }
+    }
 }
 
 void MainWindow::on_actEditSelectedRecordings_triggered()

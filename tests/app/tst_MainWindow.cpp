@@ -3,6 +3,7 @@
 // library exception at a command.
 #include "AudioDirectoryScanner.h"
 #include "CatalogMetaTypes.h"
+#include "RecordingAnalysisResult.h"
 #include "DemoFolder.h"
 #include "MainWindow.h"
 #include "ProgramSettings.h"
@@ -225,7 +226,7 @@ void tst_MainWindow::exceptionAtACommandShowsErrorBox()
 
 int main(int argc, char *argv[])
 {
-    registerTessmarMetaTypes();
+    registerTessmarMetaTypes(registerRecordingAnalysisResult);
     TessmarApplication app(argc, argv);
     tst_MainWindow test;
     return QTest::qExec(&test, argc, argv);
