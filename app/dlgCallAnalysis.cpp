@@ -49,6 +49,7 @@ void showFinding(QTableWidgetItem *cell, const QString &oldText, const std::opti
 dlgCallAnalysis::dlgCallAnalysis(std::vector<RecordingInfoPtr> recordings, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::dlgCallAnalysis>())
+    , m_analysisTask(this)
     , m_recordings(std::move(recordings))
 {
     ui->setupUi(this);

@@ -5,12 +5,14 @@
 #include "CatalogMetaTypes.h"
 #include "RecordingAnalysisResult.h"
 #include "DemoFolder.h"
+#include "ModalDriver.h"
 #include "MainWindow.h"
 #include "ProgramSettings.h"
 #include "RecordingsCache.h"
 #include "RecordingsTableWidgetManager.h"
 #include "TempDir.h"
 #include "TessmarApplication.h"
+#include "dlgCallAnalysis.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void scanRefusesAFileAndAnInvalidFilter();
     void stateSurvivesASecondWindow();
     void exceptionAtACommandShowsErrorBox();
+    void analyzeRereadsTheAnalysedRows();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
@@ -222,6 +226,49 @@ void tst_MainWindow::exceptionAtACommandShowsErrorBox()
     QTimer::singleShot(0, qApp, [] { throw std::runtime_error("Can't read the recording"); });
     QTRY_COMPARE(catcher.text(), QString("Can't read the recording"));
     QCOMPARE(catcher.title(), QString("Error"));
+}
+
+void tst_MainWindow::analyzeRereadsTheAnalysedRows()
+{
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+
+    // Calls whose stored values lack what their openings hold: incoming ones
+    // without a caller ID, outgoing ones without digits.
+    enum { kDir = 2, kDtmf = 5, kCid = 6 };
+    auto *table = child<QTableWidget>(window, "the_table");
+    const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
+    QStringList lacking;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const bool in = cell(row, kDir) == "IN" && cell(row, kCid).isEmpty();
+        const bool out = cell(row, kDir) == "OUT" && cell(row, kDtmf).isEmpty();
+        if (in || out) {
+            lacking << window.table().recordAt(row)->path;
+            table->selectionModel()->select(table->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    QVERIFY(lacking.size() >= 2);
+
+    ModalDriver driver([](QWidget *modal) {
+        auto *dialog = qobject_cast<dlgCallAnalysis *>(modal);
+        auto *apply = dialog ? dialog->findChild<QPushButton *>("btnApply") : nullptr;
+        if (apply && apply->isEnabled() && dialog->findChild<QProgressBar *>("prbProgress")->isHidden())
+            apply->click();
+    });
+    window.updateUI();
+    child<QAction>(window, "actAnalyzeSelectedRecordings")->trigger();
+
+    for (const QString &path : lacking) {
+        QTRY_VERIFY2(!cell(window.table().rowOf(path), kCid).isEmpty() || !cell(window.table().rowOf(path), kDtmf).isEmpty(),
+            qPrintable(path));
+        const int row = window.table().rowOf(path);
+        QVERIFY2(cell(row, kDir) == "IN" ? !cell(row, kCid).isEmpty() : !cell(row, kDtmf).isEmpty(), qPrintable(path));
+    }
+    QCOMPARE(window.table().rowCount(), m_recordings);
 }
 
 int main(int argc, char *argv[])
