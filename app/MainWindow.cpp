@@ -449,11 +449,16 @@ void MainWindow::on_actAnalyzeSelectedRecordings_triggered()
     }
     // Applied findings, or none: the rows show what the files now hold.
     for (const RecordingInfoPtr &record : records) {
+        // Reading a file that is gone would give an empty record in its row.
+        bool updated = QFileInfo::exists(record->path);
         try {
-            m_scanner->rescanFile(record->path.toStdString());
+            if (updated)
+                m_scanner->rescanFile(record->path.toStdString());
         } catch (const std::exception &) {
-            showError(tr("Can't update the recording: ") + record->path);
+            updated = false;
         }
+        if (!updated)
+            showError(tr("Can't update the recording: ") + record->path);
     }
 }
 

@@ -53,6 +53,10 @@ dlgCallAnalysis::dlgCallAnalysis(std::vector<RecordingInfoPtr> recordings, QWidg
     , m_recordings(std::move(recordings))
 {
     ui->setupUi(this);
+    // The buttons keep their place and size when the bar is hidden.
+    QSizePolicy barPolicy = ui->prbProgress->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    ui->prbProgress->setSizePolicy(barPolicy);
     buildTable();
 
     connect(&m_analysisTask, &AnalysisTask::recordingProcessed, this, &dlgCallAnalysis::updateRecordingEntry,
@@ -83,11 +87,12 @@ void dlgCallAnalysis::buildTable()
     for (int column = 0; column < ColumnCount; ++column)
         table->setColumnWidth(column, kColumns[column].widthInDigits * digit);
 
-    QHeaderView *header = table->horizontalHeader();
-    QFont bold = header->font();
+    // On the header items: the table's style sheet would override a font set on the header view.
+    QFont bold = table->horizontalHeader()->font();
     bold.setBold(true);
-    header->setFont(bold);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < ColumnCount; ++column)
+        table->horizontalHeaderItem(column)->setFont(bold);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     const int rowHeight = table->fontMetrics().lineSpacing() + 4;
     table->verticalHeader()->setMinimumSectionSize(rowHeight);

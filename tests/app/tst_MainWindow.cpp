@@ -160,6 +160,7 @@ void tst_MainWindow::stopEndsTheScan()
     MainWindow window;
     scan(window, m_root, true);
     QTRY_VERIFY(window.scanner()->isScanning() || window.table().rowCount() > 0);
+    window.updateUI(); // the timer may not yet have enabled the Stop button
     QTest::mouseClick(child<QPushButton>(window, "btnStopScan"), Qt::LeftButton);
     QVERIFY(!window.scanner()->isScanning());
     window.updateUI();
@@ -252,8 +253,21 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
         }
     }
     QVERIFY(lacking.size() >= 2);
+    // A recording that is gone by now cannot be analysed nor read again.
+    const int goneRow = table->selectionModel()->isRowSelected(0) ? 1 : 0;
+    const QString gone = window.table().recordAt(goneRow)->path;
+    const QStringList goneCells{cell(goneRow, kDir), cell(goneRow, kDtmf), cell(goneRow, kCid)};
+    table->selectionModel()->select(table->model()->index(goneRow, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(QFile::remove(gone));
 
-    ModalDriver driver([](QWidget *modal) {
+    QStringList boxes;
+    ModalDriver driver([&boxes](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->windowTitle() + ": " + box->text();
+            box->close();
+            return;
+        }
         auto *dialog = qobject_cast<dlgCallAnalysis *>(modal);
         auto *apply = dialog ? dialog->findChild<QPushButton *>("btnApply") : nullptr;
         if (apply && apply->isEnabled() && dialog->findChild<QProgressBar *>("prbProgress")->isHidden())
@@ -269,6 +283,10 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
         QVERIFY2(cell(row, kDir) == "IN" ? !cell(row, kCid).isEmpty() : !cell(row, kDtmf).isEmpty(), qPrintable(path));
     }
     QCOMPARE(window.table().rowCount(), m_recordings);
+    QCOMPARE(boxes, (QStringList{QString("Error: File \"%1\" doesn't exist!").arg(gone),
+                        "Error: Can't apply changes to recording:\n" + gone, "Error: Can't update the recording: " + gone}));
+    const int goneNow = window.table().rowOf(gone);
+    QCOMPARE((QStringList{cell(goneNow, kDir), cell(goneNow, kDtmf), cell(goneNow, kCid)}), goneCells);
 }
 
 int main(int argc, char *argv[])
