@@ -5,6 +5,7 @@
 #include "AnalysisTask.h"
 #include "CatalogMetaTypes.h"
 #include "DemoSignals.h"
+#include "DetectorConfigFiles.h"
 #include "ModalDriver.h"
 #include "RecordingAnalysisResult.h"
 #include "TempDir.h"
@@ -22,6 +23,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -123,6 +126,7 @@ private Q_SLOTS:
     void applyWritesOnlyMarkedCells();
     void oldValuesAppendedToNotes();
     void closeStopsTheAnalysisAndWritesNothing();
+    void malformedSettingsStopBeforeTheFirstRecording();
 
 private:
     enum Row { Burst, Digits, Quiet, Missing };
@@ -171,6 +175,7 @@ void tst_CallAnalysis::init()
 void tst_CallAnalysis::cleanup()
 {
     m_dir.reset();
+    std::filesystem::remove(cidConfigFilePath()); // a test that failed may have left a malformed one
 }
 
 std::vector<RecordingInfoPtr> tst_CallAnalysis::records(bool withMissing) const
@@ -351,6 +356,25 @@ void tst_CallAnalysis::closeStopsTheAnalysisAndWritesNothing()
     QTest::qWait(50);
     QCOMPARE(readBack(list.front()->path), m_stored[Burst]);
     QCOMPARE(readBack(m_paths[Digits]), m_stored[Digits]);
+}
+
+void tst_CallAnalysis::malformedSettingsStopBeforeTheFirstRecording()
+{
+    const auto ini = cidConfigFilePath();
+    std::ofstream(ini) << "[system]\nCIDLength=twelve\n";
+    QStringList boxes;
+    ModalDriver driver([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->windowTitle();
+            box->close();
+        }
+    });
+    dlgCallAnalysis dialog(records());
+    waitForAnalysis(dialog);
+    // The reason is shown, and no row offers a change.
+    QCOMPARE(boxes, QStringList{"Error"});
+    QVERIFY(cells(dialog, Qt::Unchecked).isEmpty() && cells(dialog, Qt::Checked).isEmpty());
+    QCOMPARE(child<QTableWidget>(dialog, "table")->item(Digits, dlgCallAnalysis::ColDtmf)->text(), QString("123"));
 }
 
 int main(int argc, char *argv[])
