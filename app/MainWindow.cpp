@@ -11,11 +11,13 @@
 #include "ProgramSettings.h"
 #include "RecentsList.h"
 #include "RecordingsCache.h"
+#include "RecordingsForOperation.h"
 #include "RecordingsTableWidgetManager.h"
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
 #include "dlgAbout.h"
 #include "dlgAudioDevices.h"
+#include "dlgCallAnalysis.h"
 #include "dlgColumns.h"
 
 #include <QCloseEvent>
@@ -126,7 +128,6 @@ void MainWindow::setUpActions()
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
     const QList<QAction *> notYetAvailable = {
-        m_ui->actAnalyzeSelectedRecordings,
         m_ui->actTranscribe,
         m_ui->actShowXAVDigitalSignatureWindow,
         m_ui->actAppendRecordingsWithTimestamping,
@@ -143,6 +144,7 @@ void MainWindow::setUpActions()
 
     // Enabled exactly while the table has a selection.
     m_selectionActions = {
+        m_ui->actAnalyzeSelectedRecordings,
         m_ui->actExploreToFirstSelectedRecording,
         m_ui->actEditSelectedRecordings,
     };
@@ -513,6 +515,31 @@ void MainWindow::on_actDropCache_triggered()
 void MainWindow::on_actExit_triggered()
 {
     close();
+}
+
+void MainWindow::on_actAnalyzeSelectedRecordings_triggered()
+{
+    const std::vector<RecordingInfoPtr> records
+        = recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+    if (records.empty())
+        return;
+    {
+        dlgCallAnalysis dialog(records, this);
+        dialog.exec();
+    }
+    // Applied findings, or none: the rows show what the files now hold.
+    for (const RecordingInfoPtr &record : records) {
+        // Reading a file that is gone would give an empty record in its row.
+        bool updated = QFileInfo::exists(record->path);
+        try {
+            if (updated)
+                m_scanner->rescanFile(record->path.toStdString());
+        } catch (const std::exception &) {
+            updated = false;
+        }
+        if (!updated)
+            showError(tr("Can't update the recording: ") + record->path);
+    }
 }
 
 void MainWindow::on_actEditSelectedRecordings_triggered()

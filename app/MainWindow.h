@@ -58,6 +58,7 @@ private Q_SLOTS:
     void on_actStopScan_triggered();
     void on_actDropCache_triggered();
     void on_actExit_triggered();
+    void on_actAnalyzeSelectedRecordings_triggered();
     void on_actEditSelectedRecordings_triggered();
     void on_actExploreToFirstSelectedRecording_triggered();
     void on_actFormat24Hours_triggered();

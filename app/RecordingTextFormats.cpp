@@ -1,5 +1,7 @@
 #include "RecordingTextFormats.h"
 
+#include <algorithm>
+
 #include "ProgramSettings.h"
 
 namespace {
@@ -39,7 +41,10 @@ QString formatDuration(qint64 seconds, bool forceHours)
 QString formatPhoneNumber(const QString &text)
 {
     const qsizetype n = text.size();
-    if (n < 5)
+    // Markers such as "<PRIVATE>" and other non-numeric texts are shown as
+    // they are: cutting them into a number's groups makes them unreadable.
+    const bool digitsOnly = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    if (n < 5 || !digitsOnly)
         return text;
     if (n < 8)
         return text.first(n - 4) + QLatin1Char('-') + text.last(4);

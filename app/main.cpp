@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "CatalogMetaTypes.h"
+#include "RecordingAnalysisResult.h"
 
 #include "TessmarApplication.h"
 #include <QDebug>
@@ -43,7 +44,7 @@ void addPluginFolders()
 
 int main(int argc, char *argv[])
 {
-    registerTessmarMetaTypes();
+    registerTessmarMetaTypes(registerRecordingAnalysisResult);
     qDebug() << "Available styles:" << QStyleFactory::keys();
     addPluginFolders();
 

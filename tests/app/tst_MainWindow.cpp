@@ -4,13 +4,16 @@
 #include "AuPlayerWidget.h"
 #include "AudioDirectoryScanner.h"
 #include "CatalogMetaTypes.h"
+#include "RecordingAnalysisResult.h"
 #include "DemoFolder.h"
+#include "ModalDriver.h"
 #include "MainWindow.h"
 #include "ProgramSettings.h"
 #include "RecordingsCache.h"
 #include "RecordingsTableWidgetManager.h"
 #include "TempDir.h"
 #include "TessmarApplication.h"
+#include "dlgCallAnalysis.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void stateSurvivesASecondWindow();
     void doubleClickPlaysTheSelectedRow();
     void exceptionAtACommandShowsErrorBox();
+    void analyzeRereadsTheAnalysedRows();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
@@ -157,6 +162,7 @@ void tst_MainWindow::stopEndsTheScan()
     MainWindow window;
     scan(window, m_root, true);
     QTRY_VERIFY(window.scanner()->isScanning() || window.table().rowCount() > 0);
+    window.updateUI(); // the timer may not yet have enabled the Stop button
     QTest::mouseClick(child<QPushButton>(window, "btnStopScan"), Qt::LeftButton);
     QVERIFY(!window.scanner()->isScanning());
     window.updateUI();
@@ -244,9 +250,69 @@ void tst_MainWindow::exceptionAtACommandShowsErrorBox()
     QCOMPARE(catcher.title(), QString("Error"));
 }
 
+void tst_MainWindow::analyzeRereadsTheAnalysedRows()
+{
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+
+    // Calls whose stored values lack what their openings hold: incoming ones
+    // without a caller ID, outgoing ones without digits.
+    enum { kDir = 2, kDtmf = 5, kCid = 6 };
+    auto *table = child<QTableWidget>(window, "the_table");
+    const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
+    QStringList lacking;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const bool in = cell(row, kDir) == "IN" && cell(row, kCid).isEmpty();
+        const bool out = cell(row, kDir) == "OUT" && cell(row, kDtmf).isEmpty();
+        if (in || out) {
+            lacking << window.table().recordAt(row)->path;
+            table->selectionModel()->select(table->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    QVERIFY(lacking.size() >= 2);
+    // A recording that is gone by now cannot be analysed nor read again.
+    const int goneRow = table->selectionModel()->isRowSelected(0) ? 1 : 0;
+    const QString gone = window.table().recordAt(goneRow)->path;
+    const QStringList goneCells{cell(goneRow, kDir), cell(goneRow, kDtmf), cell(goneRow, kCid)};
+    table->selectionModel()->select(table->model()->index(goneRow, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(QFile::remove(gone));
+
+    QStringList boxes;
+    ModalDriver driver([&boxes](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->windowTitle() + ": " + box->text();
+            box->close();
+            return;
+        }
+        auto *dialog = qobject_cast<dlgCallAnalysis *>(modal);
+        auto *apply = dialog ? dialog->findChild<QPushButton *>("btnApply") : nullptr;
+        if (apply && apply->isEnabled() && dialog->findChild<QProgressBar *>("prbProgress")->isHidden())
+            apply->click();
+    });
+    window.updateUI();
+    child<QAction>(window, "actAnalyzeSelectedRecordings")->trigger();
+
+    for (const QString &path : lacking) {
+        QTRY_VERIFY2(!cell(window.table().rowOf(path), kCid).isEmpty() || !cell(window.table().rowOf(path), kDtmf).isEmpty(),
+            qPrintable(path));
+        const int row = window.table().rowOf(path);
+        QVERIFY2(cell(row, kDir) == "IN" ? !cell(row, kCid).isEmpty() : !cell(row, kDtmf).isEmpty(), qPrintable(path));
+    }
+    QCOMPARE(window.table().rowCount(), m_recordings);
+    QCOMPARE(boxes, (QStringList{QString("Error: File \"%1\" doesn't exist!").arg(gone),
+                        "Error: Can't apply changes to recording:\n" + gone, "Error: Can't update the recording: " + gone}));
+    const int goneNow = window.table().rowOf(gone);
+    QCOMPARE((QStringList{cell(goneNow, kDir), cell(goneNow, kDtmf), cell(goneNow, kCid)}), goneCells);
+}
+
 int main(int argc, char *argv[])
 {
-    registerTessmarMetaTypes();
+    registerTessmarMetaTypes(registerRecordingAnalysisResult);
     TessmarApplication app(argc, argv);
     tst_MainWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -85,6 +85,8 @@ private Q_SLOTS:
         QTest::newRow("10 digits") << "phone" << "2125550199" << "(212) 555-0199";
         QTest::newRow("11 digits") << "phone" << "12125550199" << "1 (212) 555-0199";
         QTest::newRow("12 digits") << "phone" << "121255501990" << "12 (125) 550-1990";
+        QTest::newRow("private marker") << "phone" << "<PRIVATE>" << "<PRIVATE>";
+        QTest::newRow("digits and tones") << "phone" << "*725551234#" << "*725551234#";
     }
     void textForms()
     {

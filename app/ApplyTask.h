@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RecordingAnalysisResult.h"
+#include "Task.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+/// Writes the marked findings of a call analysis into the recordings, one
+/// after another in list order. A recording without a stored result, or
+/// whose result has no mark, is still opened and stored unchanged. A
+/// recording that cannot be written is reported through error() and the
+/// others are still written.
+class ApplyTask : public Task {
+    Q_OBJECT
+public:
+    ApplyTask(QHash<QString, RecordingAnalysisResult> resultsByPath, std::vector<RecordingInfoPtr> recordings,
+              bool appendOldValuesToNotes, QObject *parent = nullptr);
+    ~ApplyTask() override;
+
+protected:
+    void execute() override;
+
+private:
+    const QHash<QString, RecordingAnalysisResult> m_results;
+    const std::vector<RecordingInfoPtr> m_recordings;
+    const bool m_appendOldValuesToNotes;
+};
