@@ -88,7 +88,16 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Closing the audio output runs the event loop: nothing of this window may
+    // run then, and the player has to go while the window is still whole.
+    m_uiTimer.stop();
+    m_feedTimer.stop();
+    disconnect(this, &MainWindow::scheduleScanDirectory, this, nullptr);
+    QCoreApplication::removePostedEvents(this);
     stopScan();
+    disconnect(m_player, nullptr, this, nullptr);
+    delete m_player;
+    m_player = nullptr;
 }
 
 void MainWindow::setUpActions()
