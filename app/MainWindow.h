@@ -66,6 +66,11 @@ private Q_SLOTS:
     void on_actAbout_triggered();
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
+    // Header editor, transcription, e-mail and export.
+    void on_actShowXAVDigitalSignatureWindow_triggered();
+    void on_actTranscribe_triggered();
+    void on_actEmailSelectedRecordings_triggered();
+    void on_actExportData_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -76,6 +81,8 @@ private:
     void on_rectable_currentRecordingChanged(const QString &item);
     void on_recent_paths_changed();
     void on_rectable_contextmenu_explore_to();
+    void on_rectable_contextmenu_properties();
+    void on_rectable_contextmenu_transcribe();
 
     void setUpActions();
     void restoreState();
@@ -90,6 +97,10 @@ private:
     void showContextMenu(const QPoint &position);
     void showFileInExplorer(const QString &path);
     void showError(const QString &text);
+    void editSignature(const RecordingInfoPtr &record);
+    void transcribe(const RecordingInfoPtr &record);
+    /// Reads the file again; its row refreshes through the scanner's feed.
+    void reloadRecording(const QString &path);
     /// Builds the scan's composite of the cache scanner and the folder's scanner.
     std::shared_ptr<AudioDirectoryScanner> makeScanner() const;
 
