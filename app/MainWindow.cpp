@@ -593,6 +593,11 @@ void MainWindow::transcribe(const RecordingInfoPtr &record)
 
 void MainWindow::reloadRecording(const QString &path)
 {
+    // A file that is gone would be read as an empty new recording.
+    if (!QFileInfo(path).isFile()) {
+        showError(tr("Can't reload the recording: ") + path);
+        return;
+    }
     try {
         m_scanner->rescanFile(path.toStdString());
     } catch (const std::exception &e) {
