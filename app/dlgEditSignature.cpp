@@ -62,9 +62,14 @@ dlgEditSignature::dlgEditSignature(QWidget *parent, RecordingInfoPtr record, boo
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The header cannot be changed here: its fields look like the dialog's
+    // background, so the eye finds the ones that can.
+    ui->grpHeader->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
     connect(&m_integrity, &QFutureWatcher<QString>::finished, this,
         [this] { ui->linIntegrity->setText(m_integrity.result()); });
     fillForm();
+    ui->linPath->setToolTip(m_record->path);
+    ui->linCIDName->setFocus();
 }
 
 dlgEditSignature::~dlgEditSignature()

@@ -87,8 +87,7 @@ void dlgExport::on_btnClose_clicked()
 
 void dlgExport::on_btnExportCSV_clicked()
 {
-    const QString filePath = QFileDialog::getSaveFileName(
-        this, tr("Export to CSV file"), QString(), tr("CSV files (*.csv);;All files (*.*)"));
+    const QString filePath = askForFile();
     if (filePath.isEmpty())
         return;
     bool written = false;
@@ -103,6 +102,17 @@ void dlgExport::on_btnExportCSV_clicked()
         QMessageBox::information(this, tr("Export"), tr("Export complete.\nOutput file: %1").arg(filePath));
     else
         QMessageBox::critical(this, tr("Export"), tr("An error occured during the export."));
+}
+
+QString dlgExport::askForFile()
+{
+    QFileDialog chooser(this, tr("Export to CSV file"), QString(), tr("CSV files (*.csv);;All files (*.*)"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    // "calls" becomes "calls.csv", which spreadsheets open by double-click.
+    chooser.setDefaultSuffix(QStringLiteral("csv"));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return {};
+    return chooser.selectedFiles().constFirst();
 }
 
 bool dlgExport::exportTo(const QString &filePath) const

@@ -32,6 +32,8 @@ private Q_SLOTS:
 private:
     /// The checked items' names when only those are asked for, otherwise all names.
     QStringList chosenColumns() const;
+    /// The file chosen in the save-file chooser; empty when none was.
+    QString askForFile();
     bool exportTo(const QString &filePath) const;
 
     // Created before the form so the form wires its slot by name.

@@ -186,8 +186,9 @@ void tst_Export::noCheckedColumnGivesEmptyHeaderAndFullRows()
     dlgExport dialog(nullptr, *m_manager);
     child<QCheckBox>(dialog, "chkOnlySelectedColumns")->setChecked(true);
     checkColumns(dialog, {});
+    // A name typed without an extension gets ".csv".
     const QString path = m_folder + "/none.csv";
-    exportTo(dialog, path);
+    QCOMPARE(exportTo(dialog, m_folder + "/none"), "Export|Export complete.\nOutput file: " + path);
     const Rows rows = readWithPython(path);
     QCOMPARE(rows.size(), 4);
     QVERIFY(rows[0].isEmpty());
