@@ -8,6 +8,7 @@
 #include "dlgExport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QJsonArray>
@@ -17,10 +18,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -87,7 +91,8 @@ private Q_SLOTS:
 
 private:
     /// Presses "Export CSV", chooses `path` in the file chooser and returns the message shown.
-    QString exportTo(dlgExport &dialog, const QString &path);
+    /// `afterChoosing` runs once the chooser has taken the name.
+    QString exportTo(dlgExport &dialog, const QString &path, const std::function<void()> &afterChoosing = {});
     void checkColumns(dlgExport &dialog, const QStringList &names);
 
     std::unique_ptr<testsupport::TempDir> m_dir;
@@ -101,6 +106,10 @@ void tst_Export::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     m_dir = std::make_unique<testsupport::TempDir>();
     m_folder = QString::fromStdString(m_dir->path().string());
+    // The chooser opens where it was last used: here, not in a folder of an earlier run.
+    QSettings chooserState(QSettings::UserScope, "QtProject");
+    chooserState.setValue("FileDialog/lastVisited", QUrl::fromLocalFile(m_folder));
+    chooserState.sync();
     m_manager = std::make_unique<RecordingsTableWidgetManager>(&m_table);
     const QDate day(2024, 1, 31);
     // Added out of order: the export sorts by start.
@@ -118,7 +127,7 @@ void tst_Export::init()
     m_table.clearSelection();
 }
 
-QString tst_Export::exportTo(dlgExport &dialog, const QString &path)
+QString tst_Export::exportTo(dlgExport &dialog, const QString &path, const std::function<void()> &afterChoosing)
 {
     QString message;
     ModalDriver driver([&](QWidget *modal) {
@@ -126,6 +135,8 @@ QString tst_Export::exportTo(dlgExport &dialog, const QString &path)
             QCOMPARE(chooser->windowTitle(), QString("Export to CSV file"));
             chooser->selectFile(path);
             static_cast<QDialog *>(chooser)->accept();
+            if (afterChoosing)
+                afterChoosing();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             message = box->windowTitle() + "|" + box->text();
             box->close();
@@ -233,9 +244,12 @@ void tst_Export::choicesAreKept()
 
 void tst_Export::failedWriteIsReported()
 {
-    // No file can be created there, not even by root.
+    // The chosen folder disappears before the file is written.
+    const QString folder = m_folder + "/gone";
+    QVERIFY(QDir().mkpath(folder));
     dlgExport dialog(nullptr, *m_manager);
-    QCOMPARE(exportTo(dialog, "/proc/tessmar-export.csv"), QString("Export|An error occured during the export."));
+    QCOMPARE(exportTo(dialog, folder + "/out.csv", [folder] { QDir(folder).removeRecursively(); }),
+        QString("Export|An error occured during the export."));
 }
 
 QTEST_MAIN(tst_Export)
