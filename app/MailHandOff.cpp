@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QProcess>
+#include <QStandardPaths>
 
 QStringList xdgEmailArguments(const QString &subject, const QString &body, const QStringList &attachments)
 {
@@ -13,10 +14,14 @@ QStringList xdgEmailArguments(const QString &subject, const QString &body, const
 
 MailResult sendMail(const QString &subject, const QString &body, const QStringList &attachments)
 {
+    MailResult result;
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty()) {
+        result.error = QStringLiteral("xdg-email was not found; it comes with the xdg-utils package.");
+        return result;
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QStringLiteral("xdg-email"), xdgEmailArguments(subject, body, attachments), QIODevice::ReadOnly);
-    MailResult result;
     if (!process.waitForStarted(-1)) {
         result.error = QStringLiteral("xdg-email: ") + process.errorString();
         return result;

@@ -142,8 +142,9 @@ void tst_EmailRecordings::missingMailHandOffIsReported()
     operation.perform();
     qputenv("PATH", path);
     QVERIFY(!operation.succeeded());
-    QVERIFY2(operation.errorText().startsWith("Can't hand the message to the mail program\n\nxdg-email: "),
-        qPrintable(operation.errorText()));
+    QCOMPARE(operation.errorText(),
+        QString("Can't hand the message to the mail program\n\nxdg-email was not found; it comes with the "
+                "xdg-utils package."));
 }
 
 void tst_EmailRecordings::settingsRoundTrip()
