@@ -19,6 +19,12 @@
 #include "dlgAudioDevices.h"
 #include "dlgCallAnalysis.h"
 #include "dlgColumns.h"
+#include "EmailRecordingsOperation.h"
+#include "RecordingsForOperation.h"
+#include "RunRecordingsOperation.h"
+#include "dlgEditSignature.h"
+#include "dlgExport.h"
+#include "dlgTranscribeFile.h"
 
 #include <QCloseEvent>
 #include <QAudioDevice>
@@ -133,20 +139,16 @@ void MainWindow::setUpActions()
         = new QAction(m_ui->actExploreToFirstSelectedRecording->icon(), tr("Show in file manager"), this);
     m_actContextTranscribe = new QAction(m_ui->actTranscribe->icon(), tr("Transcribe"), this);
     connect(m_actShowInExplorer, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_explore_to);
+    connect(m_actProperties, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_properties);
+    connect(m_actContextTranscribe, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_transcribe);
 
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
     const QList<QAction *> notYetAvailable = {
-        m_ui->actTranscribe,
-        m_ui->actShowXAVDigitalSignatureWindow,
         m_ui->actAppendRecordingsWithTimestamping,
         m_ui->actCopySelectedRecordings,
-        m_ui->actEmailSelectedRecordings,
-        m_ui->actExportData,
         m_ui->actPreferences,
         m_ui->actHelp,
-        m_actProperties,
-        m_actContextTranscribe,
     };
     for (QAction *action : notYetAvailable)
         action->setEnabled(false);
@@ -156,9 +158,15 @@ void MainWindow::setUpActions()
         m_ui->actAnalyzeSelectedRecordings,
         m_ui->actExploreToFirstSelectedRecording,
         m_ui->actEditSelectedRecordings,
+        m_ui->actShowXAVDigitalSignatureWindow,
+        m_ui->actTranscribe,
+        m_ui->actEmailSelectedRecordings,
+        m_ui->actExportData,
     };
     m_contextActions = {
         m_actShowInExplorer,
+        m_actProperties,
+        m_actContextTranscribe,
     };
 }
 
@@ -642,4 +650,79 @@ void MainWindow::on_actAbout_triggered()
 void MainWindow::showError(const QString &text)
 {
     QMessageBox::critical(this, tr("Error"), text);
+}
+
+// --- header editor, transcription, e-mail, export ---------------------------
+
+void MainWindow::on_actShowXAVDigitalSignatureWindow_triggered()
+{
+    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
+    if (!selected.empty())
+        editSignature(selected.front());
+}
+
+void MainWindow::on_rectable_contextmenu_properties()
+{
+    if (const RecordingInfoPtr record = m_table->currentRecord())
+        editSignature(record);
+}
+
+void MainWindow::editSignature(const RecordingInfoPtr &record)
+{
+    {
+        dlgEditSignature dialog(this, record, m_ui->actFormat24Hours->isChecked());
+        dialog.exec();
+    }
+    reloadRecording(record->path);
+}
+
+void MainWindow::on_actTranscribe_triggered()
+{
+    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
+    if (!selected.empty())
+        transcribe(selected.front());
+}
+
+void MainWindow::on_rectable_contextmenu_transcribe()
+{
+    if (const RecordingInfoPtr record = m_table->currentRecord())
+        transcribe(record);
+}
+
+void MainWindow::transcribe(const RecordingInfoPtr &record)
+{
+    dlgTranscribeFile dialog(this, record->path);
+    if (dialog.exec() == QDialog::Accepted)
+        reloadRecording(record->path);
+}
+
+void MainWindow::reloadRecording(const QString &path)
+{
+    // A file that is gone would be read as an empty new recording.
+    if (!QFileInfo(path).isFile()) {
+        showError(tr("Can't reload the recording: ") + path);
+        return;
+    }
+    try {
+        m_scanner->rescanFile(path.toStdString());
+    } catch (const std::exception &e) {
+        qWarning() << "Reloading" << path << "failed:" << e.what();
+        showError(tr("Can't reload the recording: ") + path);
+    }
+}
+
+void MainWindow::on_actEmailSelectedRecordings_triggered()
+{
+    const EmailSettings settings = EmailSettings::load();
+    std::vector<RecordingInfoPtr> recordings
+        = recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+    if (recordings.empty())
+        return;
+    runRecordingsOperation(this, std::make_shared<EmailRecordingsOperation>(std::move(recordings), settings));
+}
+
+void MainWindow::on_actExportData_triggered()
+{
+    dlgExport dialog(this, *m_table);
+    dialog.exec();
 }

@@ -71,6 +71,11 @@ private Q_SLOTS:
     void on_actAudioDevices_triggered();
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
+    // Header editor, transcription, e-mail and export.
+    void on_actShowXAVDigitalSignatureWindow_triggered();
+    void on_actTranscribe_triggered();
+    void on_actEmailSelectedRecordings_triggered();
+    void on_actExportData_triggered();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +86,8 @@ private:
     void on_rectable_currentRecordingChanged(const QString &item);
     void on_recent_paths_changed();
     void on_rectable_contextmenu_explore_to();
+    void on_rectable_contextmenu_properties();
+    void on_rectable_contextmenu_transcribe();
     void on_playerwidget_firstRequested();
     void on_playerwidget_prevRequested();
     void on_playerwidget_playRequested();
@@ -108,6 +115,10 @@ private:
     void showContextMenu(const QPoint &position);
     void showFileInExplorer(const QString &path);
     void showError(const QString &text);
+    void editSignature(const RecordingInfoPtr &record);
+    void transcribe(const RecordingInfoPtr &record);
+    /// Reads the file again; its row refreshes through the scanner's feed.
+    void reloadRecording(const QString &path);
     /// Builds the scan's composite of the cache scanner and the folder's scanner.
     std::shared_ptr<AudioDirectoryScanner> makeScanner() const;
 

@@ -27,6 +27,15 @@ QString timeText(const QTime &t)
     return QString::fromLatin1(text);
 }
 
+/// Every value is written between double quotes, so a quote inside one is
+/// doubled, as CSV readers expect; otherwise a caller-ID name such as
+/// "ACME" would end its field early and shift the rest of the row.
+QString quoted(QString value)
+{
+    value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return value;
+}
+
 } // namespace
 
 const QStringList &ColumnListRecordingAdapter::allColumns()
@@ -65,15 +74,15 @@ QStringList ColumnListRecordingAdapter::row(const RecordingInfo &record) const
     const QStringList texts {
         dateText(record.start.date()),
         timeText(record.start.time()),
-        record.lineName,
+        quoted(record.lineName),
         direction,
         durationText(record.length, false),
-        record.number,
-        record.dtmf,
-        record.cid,
-        record.cidName,
+        quoted(record.number),
+        quoted(record.dtmf),
+        quoted(record.cid),
+        quoted(record.cidName),
         escapeNotes(record.notes),
-        record.path,
+        quoted(record.path),
     };
     if (m_columns.isEmpty())
         return texts;

@@ -13,7 +13,9 @@ public:
 
     /// The list given at construction, unchanged.
     QStringList header() const override;
-    /// The texts of the chosen columns, in the fixed column order.
+    /// The texts of the chosen columns, in the fixed column order, ready to be
+    /// put between double quotes: notes escaped by escapeNotes, double quotes
+    /// doubled in every other text.
     QStringList row(const RecordingInfo &record) const override;
 
 private:

@@ -67,7 +67,7 @@ TEST(ColumnListRecordingAdapterTest, AllColumnsInTheirOrder)
     EXPECT_TRUE(all.header().isEmpty());
     EXPECT_EQ(all.row(*sample()),
         (QStringList { "01/31/2024", "14:15:16", "Line 1", "IN", "00:59", "555,1234", "42#", "2125550199",
-            "\"ACME\"", "two\\nlines \"\"quoted\"\"", "/rec/Line 1/20240131/141516ua.au" }));
+            "\"\"ACME\"\"", "two\\nlines \"\"quoted\"\"", "/rec/Line 1/20240131/141516ua.au" }));
 
     RecordingInfo outgoingRecord = *sample();
     outgoingRecord.direction = outgoing;
@@ -106,7 +106,7 @@ TEST(WriteCsvTest, QuotesEveryValueAndEndsLinesWithLineFeeds)
         "\"Date\",\"Time\",\"Line\",\"Dir\",\"Duration\",\"Number\",\"DTMF\",\"CID\",\"CIDName\",\"Notes\","
         "\"Path\"\n"
         "\"01/31/2024\",\"14:15:16\",\"Line 1\",\"IN\",\"00:59\",\"555,1234\",\"42#\",\"2125550199\","
-        "\"\"ACME\"\",\"two\\nlines \"\"quoted\"\"\",\"/rec/Line 1/20240131/141516ua.au\"\n");
+        "\"\"\"ACME\"\"\",\"two\\nlines \"\"quoted\"\"\",\"/rec/Line 1/20240131/141516ua.au\"\n");
 }
 
 TEST(WriteCsvTest, NoColumnsGiveAnEmptyHeaderAndFullRows)
