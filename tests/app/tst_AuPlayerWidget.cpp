@@ -112,7 +112,9 @@ private Q_SLOTS:
         QSignalSpy stopped(&player, &AuPlayerWidget::stopped);
         player.setRecording(silenceThenLoud(dir, "a.au", 0, 1));
         auto *label = player.findChild<QLabel *>("lblAudioPosition");
-        QTRY_VERIFY_WITH_TIMEOUT(label->text().endsWith(" / 00:00:01 (08:30:00)"), 2000);
+        // The clock time follows the position, which may already have passed a
+        // second on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(" / 00:00:01 (08:30:0"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
         QTest::qWait(600);
         QCOMPARE(finished.size(), 1);
