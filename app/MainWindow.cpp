@@ -5,16 +5,23 @@
 #include "AudioDirectoryCompositeScanner.h"
 #include "AudioDirectoryFileScanner.h"
 #include "AudioDirectoryXMLScanner.h"
+#include "ConcatenateRecordingsOperation.h"
+#include "CopyRecordingsOperation.h"
 #include "FileManager.h"
 #include "FolderScanFiltersWidget.h"
 #include "ProgramSettings.h"
 #include "RecentsList.h"
 #include "RecordingsCache.h"
+#include "RecordingsForOperation.h"
 #include "RecordingsTableWidgetManager.h"
+#include "RunRecordingsOperation.h"
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
+#include "TimestampAudioSettings.h"
 #include "dlgAbout.h"
+#include "dlgAppendAndTimestampSettings.h"
 #include "dlgColumns.h"
+#include "dlgCopyAndTimestampSettings.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -131,8 +138,6 @@ void MainWindow::setUpActions()
         m_ui->actAnalyzeSelectedRecordings,
         m_ui->actTranscribe,
         m_ui->actShowXAVDigitalSignatureWindow,
-        m_ui->actAppendRecordingsWithTimestamping,
-        m_ui->actCopySelectedRecordings,
         m_ui->actEmailSelectedRecordings,
         m_ui->actExportData,
         m_ui->actPreferences,
@@ -148,6 +153,8 @@ void MainWindow::setUpActions()
     m_selectionActions = {
         m_ui->actExploreToFirstSelectedRecording,
         m_ui->actEditSelectedRecordings,
+        m_ui->actCopySelectedRecordings,
+        m_ui->actAppendRecordingsWithTimestamping,
     };
     m_contextActions = {
         m_actShowInExplorer,
@@ -537,4 +544,48 @@ void MainWindow::on_actAbout_triggered()
 void MainWindow::showError(const QString &text)
 {
     QMessageBox::critical(this, tr("Error"), text);
+}
+
+// ---- copy and append
+
+std::vector<RecordingInfoPtr> MainWindow::recordsForOperation()
+{
+    return recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+}
+
+void MainWindow::on_actCopySelectedRecordings_triggered()
+{
+    const std::vector<RecordingInfoPtr> records = recordsForOperation();
+    if (records.empty())
+        return;
+    dlgCopyAndTimestampSettings dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CopySettings settings = dialog.settings();
+    auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
+    if (runRecordingsOperation(this, operation) && dialog.openDestination()) {
+        qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
+        openFolder(settings.destinationFolder);
+    }
+}
+
+void MainWindow::on_actAppendRecordingsWithTimestamping_triggered()
+{
+    const std::vector<RecordingInfoPtr> records = recordsForOperation();
+    if (records.empty())
+        return;
+    dlgAppendAndTimestampSettings dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const AppendSettings settings = dialog.settings();
+    auto operation
+        = std::make_shared<ConcatenateRecordingsOperation>(records, settings, timestampAudioFromSettings());
+    if (runRecordingsOperation(this, operation) && dialog.openDestination())
+        showFileInExplorer(settings.outputFile);
+}
+
+void MainWindow::openFolder(const QString &path)
+{
+    qDebug() << "Open Folder:" << path;
+    FileManager::openFolder(path);
 }

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void on_actResetColumns_triggered();
     void on_actFullScreenMode_triggered();
     void on_actAbout_triggered();
+    void on_actCopySelectedRecordings_triggered();
+    void on_actAppendRecordingsWithTimestamping_triggered();
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
 
@@ -89,6 +91,9 @@ private:
     void showNotesOf(const RecordingInfoPtr &record);
     void showContextMenu(const QPoint &position);
     void showFileInExplorer(const QString &path);
+    void openFolder(const QString &path);
+    /// The records a copy or append works on (selected or checked rows).
+    std::vector<RecordingInfoPtr> recordsForOperation();
     void showError(const QString &text);
     /// Builds the scan's composite of the cache scanner and the folder's scanner.
     std::shared_ptr<AudioDirectoryScanner> makeScanner() const;
