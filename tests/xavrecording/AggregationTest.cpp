@@ -2,6 +2,7 @@
 #include "stockClips.h"
 #include "xavRecording.h"
 
+#include "AudioReference.h"
 #include "TempDir.h"
 #include "XavFixture.h"
 
@@ -13,6 +14,10 @@
 #include <map>
 
 using testsupport::audioPattern;
+using testsupport::fakeClipAudio;
+using testsupport::referenceUlawCompress;
+using testsupport::referenceUlawExpand;
+using testsupport::throughReferenceGain;
 using testsupport::be32At;
 using testsupport::readFileBytes;
 using testsupport::TempDir;
@@ -23,47 +28,12 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-// G.711 µ-law as the standard writes it, kept apart from the library's tables.
-int referenceExpand(std::uint8_t code)
-{
-    const int u = ~code & 0xFF;
-    const int magnitude = ((((u & 0x0F) << 3) + 0x84) << ((u >> 4) & 0x07)) - 0x84;
-    return (u & 0x80) ? -magnitude : magnitude;
-}
-
-std::uint8_t referenceCompress(int s)
-{
-    const int sign = s < 0 ? 0x80 : 0x00;
-    const int m = std::min(std::abs(s), 32635) + 132;
-    const int e = (m >> 7) < 2 ? 0 : int(std::floor(std::log2(m >> 7)));
-    const int mantissa = (m >> (e + 3)) & 15;
-    const std::uint8_t code = std::uint8_t(~(sign | (e << 4) | mantissa));
-    return code == 0x00 ? 0x02 : code;
-}
-
-bytes throughGain(const bytes &in, float gain)
-{
-    bytes out;
-    for (const std::uint8_t b : in)
-        out.push_back(referenceCompress(int(float(referenceExpand(b)) * gain)));
-    return out;
-}
-
 int referencePeak(const bytes &audio)
 {
     int peak = 0;
     for (const std::uint8_t b : audio)
-        peak = std::max(peak, std::abs(referenceExpand(b)));
+        peak = std::max(peak, std::abs(referenceUlawExpand(b)));
     return peak;
-}
-
-/// Stock clips whose audio spells their own name, so the output shows which
-/// clip went where.
-bytes clipAudio(const std::string &name)
-{
-    bytes audio(name.begin(), name.end());
-    audio.push_back(0xA5);
-    return audio;
 }
 
 struct call {
@@ -85,10 +55,8 @@ class AggregationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directory(m_dir / "clips");
-        for (const std::string &name : stockClips::all())
-            XavFixture().plain().audio(clipAudio(name)).writeTo(m_dir / "clips" / (name + ".au"));
-        XavFixture().plain().audio(clipAudio("organization")).writeTo(organization());
+        testsupport::writeFakeStockClips(m_dir / "clips", stockClips::all());
+        XavFixture().plain().audio(fakeClipAudio("organization")).writeTo(organization());
         for (std::size_t i = 0; i < kCalls.size(); ++i) {
             m_audio.push_back(audioPattern(kCalls[i].length, unsigned(i + 1)));
             XavFixture()
@@ -134,13 +102,13 @@ protected:
         for (const std::string &piece : pieces) {
             bytes part;
             if (piece.size() == 2 && piece[0] == 'r')
-                part = throughGain(m_audio[std::size_t(piece[1] - '0')], 1.0f);
+                part = throughReferenceGain(m_audio[std::size_t(piece[1] - '0')], 1.0f);
             else if (piece == "org")
-                part = clipAudio("organization");
+                part = fakeClipAudio("organization");
             else if (piece[0] == '~')
                 part = bytes(std::size_t(std::stoi(piece.substr(1))), 0xFF);
             else
-                part = clipAudio(piece);
+                part = fakeClipAudio(piece);
             out.insert(out.end(), part.begin(), part.end());
         }
         return out;
@@ -273,7 +241,7 @@ TEST_F(AggregationTest, EqualizingScalesEachRecordingToTheLoudestPeak)
         loudest = std::max(loudest, referencePeak(a));
     bytes want;
     for (const bytes &a : m_audio) {
-        const bytes scaled = throughGain(a, float(loudest) / float(referencePeak(a)));
+        const bytes scaled = throughReferenceGain(a, float(loudest) / float(referencePeak(a)));
         want.insert(want.end(), scaled.begin(), scaled.end());
     }
     EXPECT_EQ(outputAudio(), want);
@@ -285,8 +253,8 @@ TEST_F(AggregationTest, EqualizingGivesTheQuieterRecordingTheHigherGain)
     // Peaks of about 8000 and 16000: gains of about 2 and exactly 1.
     const bytes quiet(100, 0xA0);
     const bytes loud(100, 0x90);
-    ASSERT_EQ(referenceExpand(0xA0), 7932);
-    ASSERT_EQ(referenceExpand(0x90), 15996);
+    ASSERT_EQ(referenceUlawExpand(0xA0), 7932);
+    ASSERT_EQ(referenceUlawExpand(0x90), 15996);
     XavFixture().audio(quiet).writeTo(recording(0));
     XavFixture().audio(loud).writeTo(recording(1));
     aggregationParameters p = request();
@@ -295,7 +263,7 @@ TEST_F(AggregationTest, EqualizingGivesTheQuieterRecordingTheHigherGain)
     runAggregation(p);
     const bytes out = outputAudio();
     ASSERT_EQ(out.size(), 200u);
-    EXPECT_NEAR(referenceExpand(out[0]), 2 * 7932, 300);
+    EXPECT_NEAR(referenceUlawExpand(out[0]), 2 * 7932, 300);
     EXPECT_EQ(out[150], 0x90);
 }
 
@@ -324,7 +292,7 @@ TEST(AggregationGain, TablesMatchTheStandardEncoder)
     for (const float gain : {0.5f, 1.7f, 2.0f, 40.0f}) {
         const auto table = ulawGainTable(gain);
         for (int v = 0; v < 256; ++v)
-            ASSERT_EQ(table[std::size_t(v)], referenceCompress(int(float(referenceExpand(std::uint8_t(v))) * gain)))
+            ASSERT_EQ(table[std::size_t(v)], referenceUlawCompress(int(float(referenceUlawExpand(std::uint8_t(v))) * gain)))
                 << "gain " << gain << " code " << v;
     }
 }
