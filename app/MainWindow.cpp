@@ -6,6 +6,8 @@
 #include "AudioDirectoryCompositeScanner.h"
 #include "AudioDirectoryFileScanner.h"
 #include "AudioDirectoryXMLScanner.h"
+#include "ConcatenateRecordingsOperation.h"
+#include "CopyRecordingsOperation.h"
 #include "FileManager.h"
 #include "FolderScanFiltersWidget.h"
 #include "ProgramSettings.h"
@@ -13,8 +15,10 @@
 #include "RecordingsCache.h"
 #include "RecordingsForOperation.h"
 #include "RecordingsTableWidgetManager.h"
+#include "RunRecordingsOperation.h"
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
+#include "TimestampAudioSettings.h"
 #include "dlgAbout.h"
 #include "dlgAudioDevices.h"
 #include "dlgCallAnalysis.h"
@@ -25,6 +29,8 @@
 #include "dlgEditSignature.h"
 #include "dlgExport.h"
 #include "dlgTranscribeFile.h"
+#include "dlgAppendAndTimestampSettings.h"
+#include "dlgCopyAndTimestampSettings.h"
 
 #include <QCloseEvent>
 #include <QAudioDevice>
@@ -145,8 +151,6 @@ void MainWindow::setUpActions()
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
     const QList<QAction *> notYetAvailable = {
-        m_ui->actAppendRecordingsWithTimestamping,
-        m_ui->actCopySelectedRecordings,
         m_ui->actPreferences,
         m_ui->actHelp,
     };
@@ -162,6 +166,8 @@ void MainWindow::setUpActions()
         m_ui->actTranscribe,
         m_ui->actEmailSelectedRecordings,
         m_ui->actExportData,
+        m_ui->actCopySelectedRecordings,
+        m_ui->actAppendRecordingsWithTimestamping,
     };
     m_contextActions = {
         m_actShowInExplorer,
@@ -725,4 +731,47 @@ void MainWindow::on_actExportData_triggered()
 {
     dlgExport dialog(this, *m_table);
     dialog.exec();
+
+// ---- copy and append
+
+std::vector<RecordingInfoPtr> MainWindow::recordsForOperation()
+{
+    return recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+}
+
+void MainWindow::on_actCopySelectedRecordings_triggered()
+{
+    const std::vector<RecordingInfoPtr> records = recordsForOperation();
+    if (records.empty())
+        return;
+    dlgCopyAndTimestampSettings dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CopySettings settings = dialog.settings();
+    auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
+    if (runRecordingsOperation(this, operation) && dialog.openDestination()) {
+        qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
+        openFolder(settings.destinationFolder);
+    }
+}
+
+void MainWindow::on_actAppendRecordingsWithTimestamping_triggered()
+{
+    const std::vector<RecordingInfoPtr> records = recordsForOperation();
+    if (records.empty())
+        return;
+    dlgAppendAndTimestampSettings dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const AppendSettings settings = dialog.settings();
+    auto operation
+        = std::make_shared<ConcatenateRecordingsOperation>(records, settings, timestampAudioFromSettings());
+    if (runRecordingsOperation(this, operation) && dialog.openDestination())
+        showFileInExplorer(settings.outputFile);
+}
+
+void MainWindow::openFolder(const QString &path)
+{
+    qDebug() << "Open Folder:" << path;
+    FileManager::openFolder(path);
 }

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void on_actFullScreenMode_triggered();
     void on_actAbout_triggered();
     void on_actAudioDevices_triggered();
+    void on_actCopySelectedRecordings_triggered();
+    void on_actAppendRecordingsWithTimestamping_triggered();
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
     // Header editor, transcription, e-mail and export.
@@ -114,6 +116,9 @@ private:
     void showNotesOf(const RecordingInfoPtr &record);
     void showContextMenu(const QPoint &position);
     void showFileInExplorer(const QString &path);
+    void openFolder(const QString &path);
+    /// The records a copy or append works on (selected or checked rows).
+    std::vector<RecordingInfoPtr> recordsForOperation();
     void showError(const QString &text);
     void editSignature(const RecordingInfoPtr &record);
     void transcribe(const RecordingInfoPtr &record);

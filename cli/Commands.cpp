@@ -11,6 +11,8 @@ int runInfo(std::span<const std::string> args);
 int runEdit(std::span<const std::string> args);
 int runVerify(std::span<const std::string> args);
 int runAnalyze(std::span<const std::string> args);
+int runCopy(std::span<const std::string> args);
+int runAppend(std::span<const std::string> args);
 
 std::span<const Command> commands()
 {
@@ -48,6 +50,18 @@ std::span<const Command> commands()
          "  from the program's \"DTMF.ini\" and \"CID.ini\" unless the options name other files. --apply first\n"
          "  writes every finding into the recording, as the program's call analysis does with every cell marked.",
          runAnalyze},
+        {"copy", "Copy recordings into a folder as recordings or WAV files, optionally timestamped",
+         "--to DIR [--wav] [--timestamps] [--stock-audio DIR] [--organization FILE] [--overwrite] FILE...\n"
+         "  Each copy is named FILESTEM_YYYYMMDD_LINE.au (.wav with --wav), as the program names them.\n"
+         "  --timestamps speaks the start time (after the --organization announcement) before the audio.\n"
+         "  One object per written file: source, path. An existing copy is kept unless --overwrite.",
+         runCopy},
+        {"append", "Append recordings, in start-time order, into one recording with spoken timestamps",
+         "--out FILE [--timestamps none|first|all] [--end-of-recording none|last|all] [--equalize]\n"
+         "    [--stretch] [--stock-audio DIR] [--organization FILE] [--overwrite] FILE...\n"
+         "  Prints one object: path, sources (in output order), notes. The output appears only when\n"
+         "  complete; an existing FILE is kept unless --overwrite.",
+         runAppend},
     };
     return kCommands;
 }

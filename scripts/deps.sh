@@ -6,9 +6,9 @@ tessmar_build_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
   libssl-dev libkissfft-dev
+  espeak-ng sox
 )
 tessmar_runtime_packages=(
-  espeak-ng sox
   qt6-qpa-plugins
 )
 tessmar_test_packages=(

@@ -59,13 +59,19 @@ QString executableFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
-QString stockAudioFolder()
+} // namespace
+
+QString defaultStockAudioFolder()
 {
     const QString beside = executableFolder() + QStringLiteral("/timestamp");
     if (QFileInfo(beside).isDir())
         return beside;
-    return QStringLiteral(TESSMAR_DATADIR "/timestamp");
+    // Found from the program's own place, so that an install into any prefix
+    // (and the build tree, laid out the same way) finds its clips.
+    return QDir::cleanPath(executableFolder() + QStringLiteral("/" TESSMAR_DATADIR_FROM_BINDIR "/timestamp"));
 }
+
+namespace {
 
 const QString kTranscribeAws
     = QStringLiteral("\"$APPDIR/transcribe-aws/transcribe-aws\" --profile default $AUFILE");
@@ -154,7 +160,7 @@ TESSMAR_SETTING(Preferences, NotesSize, int, 50)
 TESSMAR_SETTING(Preferences, AudioDeviceName, QString, QString())
 TESSMAR_SETTING(Preferences, LineNameAdjustment, int, 1)
 TESSMAR_SETTING(Preferences, SoundEditor, QString, QString())
-TESSMAR_SETTING(Preferences, StockAudio, QString, stockAudioFolder())
+TESSMAR_SETTING(Preferences, StockAudio, QString, defaultStockAudioFolder())
 TESSMAR_SETTING(Preferences, OrganizationFile, QString, QString())
 TESSMAR_SETTING(Preferences, WaveBackColor, quint32, 0xFF000000u)
 TESSMAR_SETTING(Preferences, WaveWaveformColor, quint32, 0xFF00FF00u)

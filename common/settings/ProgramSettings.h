@@ -17,6 +17,11 @@ namespace Settings {
 /// Full path of "Settings.ini".
 QString settingsFilePath();
 
+/// The stock clips beside the executable ("timestamp"), or else the installed
+/// data folder found from the executable's folder (../share/tessmar/timestamp
+/// for a standard install). Reads no settings.
+QString defaultStockAudioFolder();
+
 /// The stored value of `key` in `group`, or `defaultValue` when the value is
 /// absent or invalid (also when the file is missing or unreadable).
 QVariant readSetting(const QString &group, const QString &key, const QVariant &defaultValue);
@@ -70,8 +75,7 @@ int readLineNameAdjustment();
 void saveLineNameAdjustment(int value);
 QString readSoundEditor();
 void saveSoundEditor(const QString &value);
-/// Defaults to "timestamp" beside the executable, or to the installed data
-/// folder's "timestamp" when there is none beside it.
+/// Defaults to defaultStockAudioFolder().
 QString readStockAudio();
 void saveStockAudio(const QString &value);
 QString readOrganizationFile();

@@ -20,10 +20,16 @@ QString executableFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
+// The installed data folder as seen from the executable's folder.
+QString installedStockAudio()
+{
+    return QDir::cleanPath(executableFolder() + "/" TESSMAR_TEST_DATA_FROM_BIN "/timestamp");
+}
+
 QString expectedStockAudio()
 {
     const QString beside = executableFolder() + "/timestamp";
-    return QFileInfo(beside).isDir() ? beside : QStringLiteral(TESSMAR_TEST_DATADIR "/timestamp");
+    return QFileInfo(beside).isDir() ? beside : installedStockAudio();
 }
 
 struct KeyCase {
@@ -261,7 +267,8 @@ TEST_F(SettingsTest, StockAudioPrefersTheFolderBesideTheExecutable)
     const QString beside = executableFolder() + "/timestamp";
     if (QFileInfo::exists(beside))
         GTEST_SKIP() << beside.toStdString() << " exists already";
-    EXPECT_EQ(Settings::Preferences::readStockAudio(), TESSMAR_TEST_DATADIR "/timestamp");
+    EXPECT_EQ(Settings::Preferences::readStockAudio(), installedStockAudio());
+    EXPECT_EQ(Settings::defaultStockAudioFolder(), installedStockAudio());
 
     ASSERT_TRUE(QDir().mkdir(beside));
     const QString withFolder = Settings::Preferences::readStockAudio();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "RecordingsAppend.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class dlgAppendAndTimestampSettings;
+}
+
+/// Asks for the output file and the announcements of an append; keeps the
+/// answers in the "Append" settings. User-interface thread only.
+class dlgAppendAndTimestampSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgAppendAndTimestampSettings(QWidget *parent = nullptr);
+    ~dlgAppendAndTimestampSettings() override;
+
+    AppendSettings settings() const;
+    bool openDestination() const;
+
+public Q_SLOTS:
+    void loadSettings();
+    void saveSettings();
+
+private Q_SLOTS:
+    void on_buttonBox_accepted();
+    void on_buttonBox_rejected();
+    void on_btnBrowseForOutputFile_clicked();
+
+private:
+    int callsToTimestamp() const;
+    int endOfRecordingTo() const;
+
+    std::unique_ptr<Ui::dlgAppendAndTimestampSettings> ui;
+};

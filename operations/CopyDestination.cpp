@@ -1,0 +1,36 @@
+#include "CopyDestination.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString safeLineName(QString line)
+{
+    if (line.isEmpty())
+        return QStringLiteral("(No_Line)");
+    line.replace(QLatin1Char('/'), QLatin1Char('_'));
+    line.replace(QLatin1Char('\0'), QLatin1Char('_'));
+    line.replace(QStringLiteral(".."), QStringLiteral("_"));
+    return line;
+}
+
+} // namespace
+
+QString copyDestinationName(const RecordingInfo &recording, bool convertToWav)
+{
+    const QDate date = recording.start.date();
+    const QString day = QStringLiteral("%1%2%3")
+                            .arg(date.year(), 2, 10, QLatin1Char('0'))
+                            .arg(date.month(), 2, 10, QLatin1Char('0'))
+                            .arg(date.day(), 2, 10, QLatin1Char('0'));
+    return QFileInfo(recording.path).completeBaseName() + QLatin1Char('_') + day + QLatin1Char('_')
+        + safeLineName(recording.lineName) + (convertToWav ? QStringLiteral(".wav") : QStringLiteral(".au"));
+}
+
+QString copyDestinationPath(const QString &folder, const RecordingInfo &recording, bool convertToWav)
+{
+    const QString name = copyDestinationName(recording, convertToWav);
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}

@@ -1,0 +1,160 @@
+#include "AudioReference.h"
+#include "RunProcess.h"
+#include "TempDir.h"
+#include "XavFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testsupport::readFileBytes;
+using testsupport::runProcess;
+using testsupport::TempDir;
+using testsupport::XavFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+testsupport::ProcessResult tool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), TESSMAR_CLI);
+    return runProcess(args);
+}
+
+QJsonObject json(const std::string &line)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+/// Two recordings (line "L1" at 10:00, "../up" at 09:00) and the stand-in clips.
+class CopyAppendCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> clipNames;
+        for (int n = 0; n <= 99; ++n)
+            clipNames.push_back(std::to_string(n));
+        for (const char *name : {"jan", "feb", "mar", "2000", "2000_", "eor"})
+            clipNames.push_back(name);
+        testsupport::writeFakeStockClips(m_dir / "clips", clipNames);
+        fs::create_directory(m_dir / "out");
+        XavFixture().value("DATE", "20210305").value("TIME", "100000").value("CHANNEL", "L1")
+            .value("NOTES", "").audio(testsupport::audioPattern(800, 1)).writeTo(first());
+        XavFixture().value("DATE", "20210305").value("TIME", "090000").value("CHANNEL", "../up")
+            .audio(testsupport::audioPattern(500, 2)).writeTo(second());
+    }
+
+    std::string first() const { return (m_dir / "a.au").string(); }
+    std::string second() const { return (m_dir / "b.au").string(); }
+    std::string clips() const { return (m_dir / "clips").string(); }
+    std::string out(const char *name) const { return (m_dir / "out" / name).string(); }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(CopyAppendCommands, CopyWritesNamedCopiesAndReportsEach)
+{
+    const auto r = tool({"copy", "--to", (m_dir / "out").string(), first(), second()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto objects = lines(r.out);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(json(objects[0]).value("path").toString().toStdString(), out("a_20210305_L1.au"));
+    EXPECT_EQ(json(objects[1]).value("path").toString().toStdString(), out("b_20210305___up.au"));
+    EXPECT_EQ(json(objects[1]).value("source").toString().toStdString(), second());
+    EXPECT_EQ(readFileBytes(out("a_20210305_L1.au")), readFileBytes(first()));
+}
+
+TEST_F(CopyAppendCommands, CopyAsWavWithTimestampsOpensInSox)
+{
+    const auto r = tool({"copy", "--to", (m_dir / "out").string(), "--wav", "--timestamps", "--stock-audio",
+        clips(), first()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string wav = out("a_20210305_L1.wav");
+    const auto info = runProcess({TESSMAR_SOX, "--i", "-s", wav});
+    EXPECT_EQ(info.exitCode, 0);
+    std::size_t spoken = 0;
+    for (const char *clip : {"2000_", "21", "mar", "5", "10", "0", "0"})
+        spoken += testsupport::fakeClipAudio(clip).size();
+    EXPECT_EQ(std::stoul(info.out), spoken + 800);
+}
+
+TEST_F(CopyAppendCommands, CopyKeepsExistingFilesUnlessOverwriting)
+{
+    XavFixture().audio(10, 0x42).writeTo(out("a_20210305_L1.au"));
+    const auto before = readFileBytes(out("a_20210305_L1.au"));
+    auto r = tool({"copy", "--to", (m_dir / "out").string(), first(), second()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("exists"), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 1u);
+    EXPECT_EQ(readFileBytes(out("a_20210305_L1.au")), before);
+
+    r = tool({"copy", "--overwrite", "--to", (m_dir / "out").string(), first()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFileBytes(out("a_20210305_L1.au")), readFileBytes(first()));
+}
+
+TEST_F(CopyAppendCommands, MissingInputIsReportedAndSkipped)
+{
+    const std::string missing = (m_dir / "gone.au").string();
+    auto r = tool({"copy", "--to", (m_dir / "out").string(), missing, first()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 1u);
+
+    r = tool({"append", "--out", out("all.au"), "--stock-audio", clips(), missing, first()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(out("all.au")));
+}
+
+TEST_F(CopyAppendCommands, AppendJoinsInStartOrder)
+{
+    const auto r = tool({"append", "--out", out("all.au"), "--timestamps", "first", "--end-of-recording", "last",
+        "--stock-audio", clips(), first(), second()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonObject o = json(r.out);
+    EXPECT_EQ(o.value("path").toString().toStdString(), out("all.au"));
+    const QJsonArray sources = o.value("sources").toArray();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(sources[0].toString().toStdString(), second());
+    EXPECT_EQ(sources[1].toString().toStdString(), first());
+    EXPECT_EQ(o.value("notes").toString(), QStringLiteral("2021/03/05 09:00:00\r\n\r\n2021/03/05 10:00:00\r\n\r\n"));
+    const auto info = runProcess({TESSMAR_SOX, "--i", "-s", out("all.au")});
+    EXPECT_EQ(info.exitCode, 0);
+    std::size_t spoken = 0;
+    for (const char *clip : {"2000_", "21", "mar", "5", "9", "0", "0", "eor"})
+        spoken += testsupport::fakeClipAudio(clip).size();
+    EXPECT_EQ(std::stoul(info.out), spoken + 500 + 800);
+}
+
+TEST_F(CopyAppendCommands, AppendRefusesToReplaceAndBadWords)
+{
+    XavFixture().audio(10, 0x42).writeTo(out("all.au"));
+    const auto before = readFileBytes(out("all.au"));
+    auto r = tool({"append", "--out", out("all.au"), "--stock-audio", clips(), first()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(readFileBytes(out("all.au")), before);
+    EXPECT_EQ(tool({"append", "--out", out("x.au"), "--timestamps", "some", first()}).exitCode, 2);
+
+    r = tool({"append", "--overwrite", "--out", out("all.au"), "--timestamps", "all", "--stock-audio",
+        (m_dir / "noclips").string(), first()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("noclips"), std::string::npos) << r.err;
+    EXPECT_EQ(readFileBytes(out("all.au")), before);
+    EXPECT_FALSE(fs::exists(out("all.au~xav")));
+}
