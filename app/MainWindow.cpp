@@ -731,8 +731,9 @@ void MainWindow::on_actExportData_triggered()
 {
     dlgExport dialog(this, *m_table);
     dialog.exec();
+}
 
-// ---- copy and append
+// --- copy and append --------------------------------------------------------
 
 std::vector<RecordingInfoPtr> MainWindow::recordsForOperation()
 {
