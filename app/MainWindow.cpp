@@ -16,6 +16,7 @@
 #include "SelectionHelper.h"
 #include "dlgAbout.h"
 #include "dlgAudioDevices.h"
+#include "dlgPreferences.h"
 #include "dlgColumns.h"
 
 #include <QCloseEvent>
@@ -133,7 +134,6 @@ void MainWindow::setUpActions()
         m_ui->actCopySelectedRecordings,
         m_ui->actEmailSelectedRecordings,
         m_ui->actExportData,
-        m_ui->actPreferences,
         m_ui->actHelp,
         m_actProperties,
         m_actContextTranscribe,
@@ -480,6 +480,29 @@ void MainWindow::on_actAudioDevices_triggered()
     }
     m_dlgAudioDevices->show();
     m_dlgAudioDevices->raise();
+}
+
+void MainWindow::on_actPreferences_triggered()
+{
+    // One open dialog at a time; a closed one is replaced, so each opening
+    // shows the stored settings and no closed dialogs pile up.
+    if (m_dlgPreferences && m_dlgPreferences->isVisible()) {
+        m_dlgPreferences->raise();
+        m_dlgPreferences->activateWindow();
+        return;
+    }
+    if (m_dlgPreferences)
+        m_dlgPreferences->deleteLater();
+    m_dlgPreferences = new dlgPreferences(this);
+    connect(m_dlgPreferences, &dlgPreferences::settingsChanged, this, &MainWindow::on_dlgPreferences_settingsChanged,
+        Qt::QueuedConnection);
+    m_dlgPreferences->show();
+}
+
+void MainWindow::on_dlgPreferences_settingsChanged()
+{
+    // The scanners read the line-name rule at each scan start themselves.
+    m_player->reloadSettings();
 }
 
 void MainWindow::showContextMenu(const QPoint &position)
