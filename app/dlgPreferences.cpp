@@ -66,6 +66,16 @@ const QString kWriteFailure = QStringLiteral("Can't write to the file!\nPlease c
 
 const QString kColorsTabTitle = QStringLiteral("Scope color");
 
+/// The button's palette holds its colour (read back from there); the style
+/// sheet repeats it, as a style sheet's own background hides the palette's.
+void paintColorButton(QPushButton *button, const QColor &color)
+{
+    button->setStyleSheet(QStringLiteral("border:1px solid black; background-color: %1;").arg(color.name()));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, color);
+    button->setPalette(palette);
+}
+
 } // namespace
 
 dlgPreferences::dlgPreferences(QWidget *parent)
@@ -277,7 +287,6 @@ QWidget *dlgPreferences::buildColorsPage()
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto *button = named(new QPushButton, entries[i].name);
         button->setAutoFillBackground(true);
-        button->setStyleSheet(QStringLiteral("border:1px solid black;"));
         button->setFixedSize(40, 20);
         const int row = int(i % 4);
         const int column = int(i / 4) * 2;
@@ -405,11 +414,8 @@ void dlgPreferences::setColorButtons(const WaveColors &colors)
     }
     if (colorsPage < 0)
         throw std::logic_error("Can't find the Colors tab!");
-    for (const ColorButton &entry : m_colorButtons) {
-        QPalette palette = entry.button->palette();
-        palette.setColor(QPalette::Button, colors[entry.role]);
-        entry.button->setPalette(palette);
-    }
+    for (const ColorButton &entry : m_colorButtons)
+        paintColorButton(entry.button, colors[entry.role]);
 }
 
 int dlgPreferences::lineNameAdjustment() const
@@ -516,9 +522,6 @@ void dlgPreferences::on_colorframe_change()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
     const QColor color = QColorDialog::getColor(Qt::white, nullptr, QString());
-    if (button && color.isValid()) {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, color);
-        button->setPalette(palette);
-    }
+    if (button && color.isValid())
+        paintColorButton(button, color);
 }
