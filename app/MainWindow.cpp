@@ -22,6 +22,7 @@
 #include "dlgAbout.h"
 #include "dlgAudioDevices.h"
 #include "dlgCallAnalysis.h"
+#include "dlgPreferences.h"
 #include "dlgColumns.h"
 #include "EmailRecordingsOperation.h"
 #include "RecordingsForOperation.h"
@@ -151,7 +152,6 @@ void MainWindow::setUpActions()
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
     const QList<QAction *> notYetAvailable = {
-        m_ui->actPreferences,
         m_ui->actHelp,
     };
     for (QAction *action : notYetAvailable)
@@ -505,6 +505,29 @@ void MainWindow::on_actAudioDevices_triggered()
     }
     m_dlgAudioDevices->show();
     m_dlgAudioDevices->raise();
+}
+
+void MainWindow::on_actPreferences_triggered()
+{
+    // One open dialog at a time; a closed one is replaced, so each opening
+    // shows the stored settings and no closed dialogs pile up.
+    if (m_dlgPreferences && m_dlgPreferences->isVisible()) {
+        m_dlgPreferences->raise();
+        m_dlgPreferences->activateWindow();
+        return;
+    }
+    if (m_dlgPreferences)
+        m_dlgPreferences->deleteLater();
+    m_dlgPreferences = new dlgPreferences(this);
+    connect(m_dlgPreferences, &dlgPreferences::settingsChanged, this, &MainWindow::on_dlgPreferences_settingsChanged,
+        Qt::QueuedConnection);
+    m_dlgPreferences->show();
+}
+
+void MainWindow::on_dlgPreferences_settingsChanged()
+{
+    // The scanners read the line-name rule at each scan start themselves.
+    m_player->reloadSettings();
 }
 
 void MainWindow::showContextMenu(const QPoint &position)

@@ -19,6 +19,7 @@ class RecentsList;
 class SelectionHelper;
 class AuPlayerWidget;
 class dlgAudioDevices;
+class dlgPreferences;
 class QAction;
 class QMovie;
 
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void on_actAudioDevices_triggered();
     void on_actCopySelectedRecordings_triggered();
     void on_actAppendRecordingsWithTimestamping_triggered();
+    void on_actPreferences_triggered();
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
     // Header editor, transcription, e-mail and export.
@@ -97,6 +99,7 @@ private:
     void on_playerwidget_lastRequested();
     void on_playerwidget_finished();
     void on_playerwidget_stopped();
+    void on_dlgPreferences_settingsChanged();
 
     void setUpPlayer();
     /// Hands `record` to the player and marks its row when it belongs to the
@@ -134,6 +137,7 @@ private:
     RecordingsTableWidgetManager *m_table = nullptr;
     AuPlayerWidget *m_player = nullptr;
     dlgAudioDevices *m_dlgAudioDevices = nullptr;
+    dlgPreferences *m_dlgPreferences = nullptr;
     std::unique_ptr<SelectionHelper> m_selection;
     DefaultRecordingsFilter::Config m_filterConfig;
     RecentsList *m_recents = nullptr;

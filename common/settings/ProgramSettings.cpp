@@ -211,6 +211,11 @@ TESSMAR_SETTING(
     Transcription, TranscribeUtilitiesList, QStringList, QStringList { kTranscribeAws, kTranscribeKaldi })
 TESSMAR_SETTING(Transcription, DumpSTDERR, bool, false)
 
+namespace Transcription {
+QString transcribeUtilityDefault() { return defaultTranscribeUtility(); }
+QStringList transcribeUtilitiesListDefault() { return defaultTranscribeUtilitiesList(); }
+} // namespace Transcription
+
 TESSMAR_SETTING(Email, MessageSubject, QString, QStringLiteral(""))
 TESSMAR_SETTING(Email, MessageBody, QString, QStringLiteral(""))
 

@@ -185,6 +185,9 @@ QStringList readTranscribeUtilitiesList();
 void saveTranscribeUtilitiesList(const QStringList &value);
 bool readDumpSTDERR();
 void saveDumpSTDERR(bool value);
+/// The values a first start reads, for "Revert to default".
+QString transcribeUtilityDefault();
+QStringList transcribeUtilitiesListDefault();
 } // namespace Transcription
 
 namespace Email {
