@@ -13,8 +13,8 @@ void TagHandler::setCallback(const std::shared_ptr<RecordingDataCallback> &callb
 
 bool TagHandler::startElement(std::string_view path, std::string_view name)
 {
-    if (m_startPath.empty())
-        m_startPath = path;
+    if (m_startLength == kNotStarted)
+        m_startLength = path.size();
     if (!m_active) {
         for (const auto &child : m_children) {
             if (child->canHandle(path)) {
@@ -41,9 +41,9 @@ bool TagHandler::endElement(std::string_view path, std::string_view name)
     } else {
         onEndElement(path, name);
     }
-    if (m_done || path != m_startPath)
+    if (m_done || path.size() != m_startLength)
         return true;
-    m_startPath.clear();
+    m_startLength = kNotStarted;
     m_done = true;
     return onFinish();
 }
@@ -63,7 +63,7 @@ bool TagHandler::isDone() const
 
 void TagHandler::begin()
 {
-    m_startPath.clear();
+    m_startLength = kNotStarted;
     m_done = false;
     onReset();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,7 +44,10 @@ private:
     TagHandler *m_active = nullptr;
     bool m_done = false;
     std::shared_ptr<RecordingDataCallback> m_callback;
-    std::string m_startPath;
+    /// Length of the path of the element this handler started at: the
+    /// path has that length again exactly when that element ends.
+    std::size_t m_startLength = kNotStarted;
+    static constexpr std::size_t kNotStarted = std::size_t(-1);
 };
 
 /// Last component of an element path.
