@@ -23,6 +23,15 @@ std::string_view utf8(const xmlChar *text)
     return reinterpret_cast<const char *>(text);
 }
 
+bool isBlank(const xmlChar *text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '\r')
+            return false;
+    }
+    return true;
+}
+
 // The library sets up its global tables once, before any thread parses.
 void initLibrary()
 {
@@ -131,8 +140,9 @@ private:
         const std::string_view name = utf8(localName);
         if (!s.withinExpansion(context, name.size() + 2))
             return;
-        if (!s.m_handler.flushText() || !s.m_handler.startElement(name))
+        if (!s.m_handler.flushText(true) || !s.m_handler.startElement(name))
             s.stop(context);
+        s.m_handler.m_afterStart = true;
     }
 
     static void onEndElement(void *context, const xmlChar *localName, const xmlChar *, const xmlChar *)
@@ -140,8 +150,9 @@ private:
         session &s = of(context);
         if (s.m_stopped)
             return;
-        if (!s.m_handler.flushText() || !s.m_handler.endElement(utf8(localName)))
+        if (!s.m_handler.flushText(false) || !s.m_handler.endElement(utf8(localName)))
             s.stop(context);
+        s.m_handler.m_afterStart = false;
     }
 
     static void onText(void *context, const xmlChar *text, int length)
@@ -149,7 +160,13 @@ private:
         session &s = of(context);
         if (s.m_stopped || !s.withinExpansion(context, std::size_t(length)))
             return;
-        std::string &gathered = s.m_handler.m_text;
+        PathXMLHandler &h = s.m_handler;
+        const bool blank = isBlank(text, length);
+        // White space after a child element never reaches the handler: not
+        // copying it spares most of a pretty-printed catalog's text.
+        if (blank && h.m_text.empty() && !h.m_afterStart)
+            return;
+        std::string &gathered = h.m_text;
         if (gathered.size() + std::size_t(length) > kMaxTextLength) {
             s.fail(context, QStringLiteral("The text of element %1 is longer than %2 bytes")
                                 .arg(QString::fromStdString(s.m_handler.m_path))
@@ -157,6 +174,7 @@ private:
             return;
         }
         gathered.append(reinterpret_cast<const char *>(text), std::size_t(length));
+        h.m_textBlank = h.m_textBlank && blank;
     }
 
     static void onError(void *context, xmlErrorPtr error)
@@ -247,6 +265,8 @@ bool PathXMLHandler::run(const chunkSource &read)
     initLibrary();
     m_error.clear();
     m_text.clear();
+    m_textBlank = true;
+    m_afterStart = false;
     m_path.clear();
     m_marks.clear();
     if (!startDocument())
@@ -267,16 +287,18 @@ bool PathXMLHandler::run(const chunkSource &read)
             m_error = QStringLiteral("The document is not well-formed");
         return false;
     }
-    return flushText() && endDocument();
+    return flushText(false) && endDocument();
 }
 
-bool PathXMLHandler::flushText()
+bool PathXMLHandler::flushText(bool childFollows)
 {
     if (m_text.empty())
         return true;
-    const bool ok = characters(m_text);
+    // White space before a child element is the document's indentation.
+    const bool ok = (childFollows && m_textBlank) || characters(m_text);
     // Keeps the buffer's capacity for the next text.
     m_text.clear();
+    m_textBlank = true;
     return ok;
 }
 

@@ -15,8 +15,9 @@ class QIODevice;
 /// of the document, then one "/" and local name per open element, so the
 /// root element "xav_catalog" has the path "/xav_catalog". Text is gathered
 /// and delivered once to the innermost open element, before the next start
-/// or end of an element. Names, paths and text are UTF-8 whatever the
-/// document's encoding.
+/// or end of an element; text made of white space alone reaches only an
+/// element without child elements (the rest is indentation). Names, paths
+/// and text are UTF-8 whatever the document's encoding.
 ///
 /// The document is read in chunks, so memory stays flat whatever its size.
 /// Nothing outside the document is ever read: no network, no external DTD,
@@ -67,10 +68,13 @@ private:
     using chunkSource = std::function<long long(char *buffer, std::size_t size)>;
 
     bool run(const chunkSource &read);
-    bool flushText();
+    /// Delivers the gathered text; `childFollows`: a child element starts next.
+    bool flushText(bool childFollows);
 
     std::string m_path;
     std::vector<std::size_t> m_marks;
     std::string m_text;
+    bool m_textBlank = true; ///< m_text holds white space only
+    bool m_afterStart = false; ///< no element ended since the last one started
     QString m_error;
 };

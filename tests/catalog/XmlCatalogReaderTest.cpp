@@ -381,11 +381,12 @@ TEST(XmlCatalogReader, LargeCatalogIsReadAsAStreamInFlatMemory)
 TEST(XmlCatalogReader, TextIsReadWhateverItsForm)
 {
     // Prefixed names count by their local name; text split by CDATA, character
-    // references and line breaks reaches its field in one piece; UTF-8 stays intact.
+    // references and line breaks reaches its field in one piece; UTF-8 stays
+    // intact; a field of white space alone keeps it.
     const auto result = readCatalog(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:xav_catalog xmlns:x=\"urn:catalog\">" +
         entry("<x:file_name>a.au</x:file_name><channel_name>Caf\xC3\xA9 \xE2\x82\xAC</channel_name>"
-              "<number>21<![CDATA[25<>]]>&#x35;5</number>",
+              "<number>21<![CDATA[25<>]]>&#x35;5</number><tz> \t </tz>",
               exEntry("NOTES", "one\r\ntwo\n  three")) +
         "</x:xav_catalog>");
     ASSERT_TRUE(result.complete);
@@ -394,6 +395,7 @@ TEST(XmlCatalogReader, TextIsReadWhateverItsForm)
     EXPECT_EQ(result.records[0].lineName, QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"));
     EXPECT_EQ(result.records[0].number, "2125<>55");
     EXPECT_EQ(result.records[0].notes, "one\ntwo\n  three");
+    EXPECT_EQ(result.records[0].timeZone, " \t ");
 }
 
 TEST(XmlCatalogReader, CatalogsInOtherEncodingsAreRead)
