@@ -37,11 +37,12 @@ bool isUnder(const std::string &path, const std::string &folder)
             && path[folder.size()] == '/');
 }
 
-// Symbolic links to folders are not followed, so a link loop cannot make the tree endless.
-bool isRealFolder(const fs::path &path)
+// Symbolic links to folders are not followed, so a link loop cannot make the
+// tree endless. The listing's own entry type answers without a system call.
+bool isRealFolder(const fs::directory_entry &entry)
 {
     std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
+    return !entry.is_symlink(ec) && !ec && entry.is_directory(ec) && !ec;
 }
 
 } // namespace
@@ -233,7 +234,7 @@ void dirMonitorInotify::watchTree(const std::string &relative, bool report)
                 m_reportedByListing.insert(child);
                 m_visitor->fileAdded(child);
             }
-            if (isRealFolder(it->path()))
+            if (isRealFolder(*it))
                 folders.push_back(child);
         }
     }
