@@ -229,12 +229,16 @@ void dirMonitorInotify::watchTree(const std::string &relative, bool report)
         for (fs::directory_iterator it(absolute(folder), fs::directory_options::skip_permission_denied, ec),
              end;
              !ec && it != end; it.increment(ec)) {
+            // Only folders are watched: a file's name is built only to report it.
+            const bool realFolder = isRealFolder(*it);
+            if (!report && !realFolder)
+                continue;
             const std::string child = join(folder, it->path().filename().string());
             if (report) {
                 m_reportedByListing.insert(child);
                 m_visitor->fileAdded(child);
             }
-            if (isRealFolder(*it))
+            if (realFolder)
                 folders.push_back(child);
         }
     }
