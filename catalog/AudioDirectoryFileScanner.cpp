@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 AudioDirectoryFileScanner::AudioDirectoryFileScanner(std::shared_ptr<RecordingsFilter> filter, QObject *parent)
     : AudioDirectoryScannerBase(std::move(filter), parent)
 {
@@ -74,10 +76,12 @@ void AudioDirectoryFileScanner::readRecording(
     const std::string &path, const std::string &relative, const RecordingsFilter &recordings)
 {
     LiveRecordingFiles::Read read(m_live, path);
-    // Measured before reading: a file that grows meanwhile is read again on its write.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    read.setHeaderMissing(!error && size < au::kHeaderSize);
+    // Measured before reading: a file that grows meanwhile is read again on
+    // its write. (stat() on the text as it is: a path object would split it
+    // into components first, for every file of the scan.)
+    struct stat st { };
+    const bool measured = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    read.setHeaderMissing(measured && st.st_size < std::int64_t(au::kHeaderSize));
     try {
         const RecordingInfoPtr record = makeRecordingInfo(path);
         if (recordings.accept(record, relative))

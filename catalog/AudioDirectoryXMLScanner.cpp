@@ -82,6 +82,7 @@ void AudioDirectoryXMLScanner::readCatalogFile(const std::string &path)
     auto file = std::make_shared<TagHandler_FILE>(std::vector<TagHandler::Ptr>{header, extended});
     const QString catalog = QString::fromStdString(path);
     m_builder->setCatalogFile(catalog);
+    m_catalog = {root(), filter(), lineNameMode()};
     CustomizableXMLHandler handler(m_builder, file);
 
     QFile device(catalog);
@@ -98,10 +99,10 @@ bool AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &recor
     if (isStopRequested())
         return false;
     touch();
-    const auto relative = extractXAVRelativePathByRoot(record->path.toStdString(), root());
+    const auto relative = extractXAVRelativePathByRoot(record->path.toStdString(), m_catalog.root);
     if (!relative)
         return true;
-    const LineNameAdjustmentMode mode = lineNameMode();
+    const LineNameAdjustmentMode mode = m_catalog.lineNameMode;
     RecordingInfoPtr published = record;
     // A record is never changed once shared: the adjusted one is a copy.
     if (record->asksForLineNameAdjustment(mode)) {
@@ -109,7 +110,7 @@ bool AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &recor
         adjusted->adjustLineName(mode);
         published = std::move(adjusted);
     }
-    if (filter()->accept(published, *relative))
+    if (m_catalog.filter->accept(published, *relative))
         emitRecording(published);
     return true;
 }

@@ -33,6 +33,15 @@ private:
     void processCatalogFiles(const dirmonitor::pathList &paths);
     bool acceptCatalogRecord(const RecordingInfoPtr &record);
 
+    /// What every record of the catalog being read is checked against:
+    /// fixed while a scan runs, so read once per catalog.
+    struct catalogContext {
+        std::string root;
+        std::shared_ptr<RecordingsFilter> filter;
+        LineNameAdjustmentMode lineNameMode {};
+    };
+
+    catalogContext m_catalog;
     std::shared_ptr<void> m_enumerator;
     std::shared_ptr<XMLDirectoryVisitor> m_visitor;
     std::shared_ptr<RecordingInfoBuilder> m_builder;

@@ -6,7 +6,7 @@ CustomizableXMLHandler::CustomizableXMLHandler(std::shared_ptr<RecordingDataCall
     m_root->setCallback(m_callback);
 }
 
-bool CustomizableXMLHandler::startElement(QStringView localName)
+bool CustomizableXMLHandler::startElement(std::string_view localName)
 {
     PathXMLHandler::startElement(localName);
     if (!m_active && m_root->canHandle(currentPath())) {
@@ -18,7 +18,7 @@ bool CustomizableXMLHandler::startElement(QStringView localName)
     return true;
 }
 
-bool CustomizableXMLHandler::endElement(QStringView localName)
+bool CustomizableXMLHandler::endElement(std::string_view localName)
 {
     bool result = true;
     if (m_active) {
@@ -30,7 +30,7 @@ bool CustomizableXMLHandler::endElement(QStringView localName)
     return result;
 }
 
-bool CustomizableXMLHandler::characters(const QString &text)
+bool CustomizableXMLHandler::characters(std::string_view text)
 {
     if (m_active)
         m_root->characters(currentPath(), text);

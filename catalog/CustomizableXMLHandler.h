@@ -14,9 +14,9 @@ public:
     CustomizableXMLHandler(std::shared_ptr<RecordingDataCallback> callback, TagHandler::Ptr root);
 
 protected:
-    bool startElement(QStringView localName) override;
-    bool endElement(QStringView localName) override;
-    bool characters(const QString &text) override;
+    bool startElement(std::string_view localName) override;
+    bool endElement(std::string_view localName) override;
+    bool characters(std::string_view text) override;
 
 private:
     std::shared_ptr<RecordingDataCallback> m_callback;

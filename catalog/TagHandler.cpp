@@ -11,16 +11,15 @@ void TagHandler::setCallback(const std::shared_ptr<RecordingDataCallback> &callb
         child->setCallback(callback);
 }
 
-bool TagHandler::startElement(const QString &path, QStringView name)
+bool TagHandler::startElement(std::string_view path, std::string_view name)
 {
-    // Copied into the handler's own buffer: sharing the reader's path text
-    // would make the reader copy it again at its next element.
-    if (m_startPath.isEmpty())
-        m_startPath.append(QStringView(path));
+    if (m_startLength == kNotStarted)
+        m_startLength = path.size();
     if (!m_active) {
         for (const auto &child : m_children) {
             if (child->canHandle(path)) {
-                m_active = child;
+                // The children live as long as this handler.
+                m_active = child.get();
                 m_active->begin();
                 break;
             }
@@ -33,23 +32,23 @@ bool TagHandler::startElement(const QString &path, QStringView name)
     return true;
 }
 
-bool TagHandler::endElement(const QString &path, QStringView name)
+bool TagHandler::endElement(std::string_view path, std::string_view name)
 {
     if (m_active) {
         m_active->endElement(path, name);
         if (m_active->isDone())
-            m_active.reset();
+            m_active = nullptr;
     } else {
         onEndElement(path, name);
     }
-    if (m_done || path != m_startPath)
+    if (m_done || path.size() != m_startLength)
         return true;
-    m_startPath.truncate(0);
+    m_startLength = kNotStarted;
     m_done = true;
     return onFinish();
 }
 
-bool TagHandler::characters(const QString &path, const QString &text)
+bool TagHandler::characters(std::string_view path, std::string_view text)
 {
     if (m_active)
         return m_active->characters(path, text);
@@ -64,16 +63,16 @@ bool TagHandler::isDone() const
 
 void TagHandler::begin()
 {
-    m_startPath.truncate(0);
+    m_startLength = kNotStarted;
     m_done = false;
     onReset();
 }
 
-void TagHandler::onStartElement(const QString &, QStringView) {}
+void TagHandler::onStartElement(std::string_view, std::string_view) {}
 
-void TagHandler::onEndElement(const QString &, QStringView) {}
+void TagHandler::onEndElement(std::string_view, std::string_view) {}
 
-void TagHandler::onCharacters(const QString &, const QString &) {}
+void TagHandler::onCharacters(std::string_view, std::string_view) {}
 
 bool TagHandler::onFinish()
 {
@@ -82,8 +81,8 @@ bool TagHandler::onFinish()
 
 void TagHandler::onReset() {}
 
-QStringView elementName(QStringView path)
+std::string_view elementName(std::string_view path)
 {
-    const auto slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }

@@ -2,17 +2,19 @@
 
 #include "RecordingDataCallback.h"
 
-bool TagHandler_EXHDR::canHandle(QStringView path) const
+#include <QString>
+
+bool TagHandler_EXHDR::canHandle(std::string_view path) const
 {
-    return path == u"/xav_catalog/file/hdr/xav_ex_hdr/ex_entry";
+    return path == "/xav_catalog/file/hdr/xav_ex_hdr/ex_entry";
 }
 
-void TagHandler_EXHDR::onCharacters(const QString &path, const QString &text)
+void TagHandler_EXHDR::onCharacters(std::string_view path, std::string_view text)
 {
-    const QStringView field = elementName(path);
-    if (field == u"data")
+    const std::string_view field = elementName(path);
+    if (field == "data")
         m_data = text;
-    else if (field == u"type")
+    else if (field == "type")
         m_type = text;
 }
 
@@ -20,20 +22,23 @@ bool TagHandler_EXHDR::onFinish()
 {
     // Types are stored like the file's entry keys: padded with blanks and
     // ending in a colon.
-    QStringView type = m_type;
-    while (!type.isEmpty() && (type.back() == u' ' || type.back() == u':' || type.back() == QChar(0)))
-        type.chop(1);
-    if (type.isEmpty() || m_data.isEmpty())
+    std::string_view type = m_type;
+    while (!type.empty() && (type.back() == ' ' || type.back() == ':' || type.back() == '\0'))
+        type.remove_suffix(1);
+    if (type.empty() || m_data.empty())
         return true;
     auto *target = callback();
-    if (type == u"INCOMING_CID")
-        target->setCid(m_data);
-    else if (type == u"OUTGOING_DTMF")
-        target->setDtmf(m_data);
-    else if (type == u"CID_NAME")
-        target->setCidName(m_data);
-    else if (type == u"NOTES")
-        target->setNotes(m_data);
+    void (RecordingDataCallback::*setter)(const QString &) = nullptr;
+    if (type == "INCOMING_CID")
+        setter = &RecordingDataCallback::setCid;
+    else if (type == "OUTGOING_DTMF")
+        setter = &RecordingDataCallback::setDtmf;
+    else if (type == "CID_NAME")
+        setter = &RecordingDataCallback::setCidName;
+    else if (type == "NOTES")
+        setter = &RecordingDataCallback::setNotes;
+    if (setter)
+        (target->*setter)(QString::fromUtf8(m_data.data(), qsizetype(m_data.size())));
     return true;
 }
 

@@ -7,14 +7,14 @@ class TagHandler_EXHDR : public TagHandler {
 public:
     using TagHandler::TagHandler;
 
-    bool canHandle(QStringView path) const override;
+    bool canHandle(std::string_view path) const override;
 
 protected:
-    void onCharacters(const QString &path, const QString &text) override;
+    void onCharacters(std::string_view path, std::string_view text) override;
     bool onFinish() override;
     void onReset() override;
 
 private:
-    QString m_data;
-    QString m_type;
+    std::string m_data;
+    std::string m_type;
 };

@@ -2,9 +2,9 @@
 
 #include "RecordingDataCallback.h"
 
-bool TagHandler_FILE::canHandle(QStringView path) const
+bool TagHandler_FILE::canHandle(std::string_view path) const
 {
-    return path == u"/xav_catalog/file";
+    return path == "/xav_catalog/file";
 }
 
 bool TagHandler_FILE::onFinish()

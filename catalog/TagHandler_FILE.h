@@ -8,7 +8,7 @@ class TagHandler_FILE : public TagHandler {
 public:
     using TagHandler::TagHandler;
 
-    bool canHandle(QStringView path) const override;
+    bool canHandle(std::string_view path) const override;
 
 protected:
     bool onFinish() override;

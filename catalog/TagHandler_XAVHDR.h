@@ -10,16 +10,16 @@ class TagHandler_XAVHDR : public TagHandler {
 public:
     using TagHandler::TagHandler;
 
-    bool canHandle(QStringView path) const override;
+    bool canHandle(std::string_view path) const override;
 
 protected:
-    void onCharacters(const QString &path, const QString &text) override;
+    void onCharacters(std::string_view path, std::string_view text) override;
     bool onFinish() override;
     void onReset() override;
 
 private:
-    QString m_date;
-    QString m_time;
+    std::string m_date;
+    std::string m_time;
     qint64 m_dataOffset = 0;
     qint64 m_dataSize = 0;
     qint64 m_sampleRate = 0;

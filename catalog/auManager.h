@@ -25,6 +25,9 @@ public:
     virtual void open(
         const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise)
         = 0;
+    /// The same, returned directly: a scan asks for one recording per file,
+    /// and a promise costs it a system call each time.
+    virtual recording openNow(const std::string &path, bool refresh) = 0;
 };
 
 /// The record of one file, read afresh through `manager`; errors from

@@ -7,10 +7,15 @@ auManager::~auManager() = default;
 void auManagerImplementation::open(
     const std::string &path, bool refresh, const std::shared_ptr<std::promise<recording>> &promise)
 {
+    promise->set_value(openNow(path, refresh));
+}
+
+recording auManagerImplementation::openNow(const std::string &path, bool refresh)
+{
     recording handle = m_cache.lock()->lookup(path);
     if (refresh)
         handle.lock()->reload();
-    promise->set_value(std::move(handle));
+    return handle;
 }
 
 std::size_t auManagerImplementation::cacheSize() const
@@ -20,10 +25,7 @@ std::size_t auManagerImplementation::cacheSize() const
 
 RecordingInfoPtr makeRecordingInfo(auManager &manager, const std::string &path, LineNameAdjustmentMode mode)
 {
-    auto promise = std::make_shared<std::promise<recording>>();
-    auto future = promise->get_future();
-    manager.open(path, true, promise);
-    const recording handle = future.get();
+    const recording handle = manager.openNow(path, true);
     const auto locked = handle.lock();
     return std::make_shared<const RecordingInfo>(path, *locked, mode);
 }

@@ -9,6 +9,7 @@ class auManagerImplementation final : public auManager {
 public:
     void open(const std::string &path, bool refresh,
         const std::shared_ptr<std::promise<recording>> &promise) override;
+    recording openNow(const std::string &path, bool refresh) override;
 
     /// Entries in the shared cache, live or expired.
     std::size_t cacheSize() const;

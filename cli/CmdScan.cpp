@@ -116,21 +116,43 @@ DefaultRecordingsFilter::Config filterConfig(const ArgParser &parser)
     return config;
 }
 
+/// "yyyy-MM-dd HH:mm:ss", formatted by hand: the toolkit's pattern
+/// formatting, and even the C library's, cost more than the rest of the line.
+std::string startText(const QDate &d, const QTime &t)
+{
+    char text[32];
+    if (d.year() < 0 || d.year() > 9999) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                      t.minute(), t.second());
+        return text;
+    }
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    text[4] = '-';
+    put(5, d.month(), 2);
+    text[7] = '-';
+    put(8, d.day(), 2);
+    text[10] = ' ';
+    put(11, t.hour(), 2);
+    text[13] = ':';
+    put(14, t.minute(), 2);
+    text[16] = ':';
+    put(17, t.second(), 2);
+    return std::string(text, 19);
+}
+
 JsonLine recordJson(const RecordingInfo &r)
 {
     JsonLine line;
     line.add("path", r.path.toStdString())
         .add("lineName", r.lineName.toStdString())
         .add("lineNumber", static_cast<std::int64_t>(r.lineNumber));
-    if (r.start.isValid()) {
-        // Formatted by hand: the toolkit's pattern formatting costs more than the rest of the line.
-        const QDate d = r.start.date();
-        const QTime t = r.start.time();
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                      t.minute(), t.second());
-        line.add("start", text);
-    } else
+    if (r.start.isValid())
+        line.add("start", startText(r.start.date(), r.start.time()));
+    else
         line.addNull("start");
     line.add("length", static_cast<std::int64_t>(r.length));
     line.add("direction", directionName(r.direction));

@@ -41,14 +41,23 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
-} // namespace
-
-std::string JsonLine::quote(std::string_view text)
+// Appends `text` as a JSON string: printable ASCII is copied in runs, the
+// rest is escaped or checked as UTF-8 byte by byte.
+void appendQuoted(std::string &out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 2);
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = i;
+        while (run < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[run]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                break;
+            ++run;
+        }
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i == text.size())
+            break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '"': out += "\\\""; ++i; continue;
@@ -75,6 +84,15 @@ std::string JsonLine::quote(std::string_view text)
         }
     }
     out += '"';
+}
+
+} // namespace
+
+std::string JsonLine::quote(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendQuoted(out, text);
     return out;
 }
 
@@ -82,14 +100,14 @@ void JsonLine::key(std::string_view name)
 {
     if (m_text.size() > 1)
         m_text += ',';
-    m_text += quote(name);
+    appendQuoted(m_text, name);
     m_text += ':';
 }
 
 JsonLine &JsonLine::add(std::string_view name, std::string_view value)
 {
     key(name);
-    m_text += quote(value);
+    appendQuoted(m_text, value);
     return *this;
 }
 
@@ -125,7 +143,7 @@ JsonLine &JsonLine::add(std::string_view name, const std::vector<std::string> &v
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i)
             m_text += ',';
-        m_text += quote(values[i]);
+        appendQuoted(m_text, values[i]);
     }
     m_text += ']';
     return *this;

@@ -14,6 +14,9 @@ namespace cli {
 /// valid UTF-8 become U+FFFD so the output always parses.
 class JsonLine {
 public:
+    // One record's line mostly fits without growing.
+    JsonLine() { m_text.reserve(512); }
+
     JsonLine &add(std::string_view key, std::string_view value);
     JsonLine &add(std::string_view key, const char *value) { return add(key, std::string_view(value)); }
     JsonLine &add(std::string_view key, const std::string &value) { return add(key, std::string_view(value)); }

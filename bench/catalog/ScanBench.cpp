@@ -214,7 +214,7 @@ int main(int argc, char **argv)
         return a > 0.0 ? b / a : 0.0;
     };
     std::cout << "file scan rate / raw walk rate: " << ratio("file scan", "raw walk") << " (goal >= 0.5)\n"
-              << "xml scan rate / xmllint rate: " << ratio("xml scan", "xmllint") << " (goal >= 0.5)\n";
+              << "xml scan rate / xmllint rate: " << ratio("xml scan", "xmllint") << " (goal >= 0.6)\n";
     if (!keep)
         fs::remove_all(gWorkDir);
     return 0;

@@ -37,11 +37,12 @@ bool isUnder(const std::string &path, const std::string &folder)
             && path[folder.size()] == '/');
 }
 
-// Symbolic links to folders are not followed, so a link loop cannot make the tree endless.
-bool isRealFolder(const fs::path &path)
+// Symbolic links to folders are not followed, so a link loop cannot make the
+// tree endless. The listing's own entry type answers without a system call.
+bool isRealFolder(const fs::directory_entry &entry)
 {
     std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
+    return !entry.is_symlink(ec) && !ec && entry.is_directory(ec) && !ec;
 }
 
 } // namespace
@@ -228,12 +229,16 @@ void dirMonitorInotify::watchTree(const std::string &relative, bool report)
         for (fs::directory_iterator it(absolute(folder), fs::directory_options::skip_permission_denied, ec),
              end;
              !ec && it != end; it.increment(ec)) {
+            // Only folders are watched: a file's name is built only to report it.
+            const bool realFolder = isRealFolder(*it);
+            if (!report && !realFolder)
+                continue;
             const std::string child = join(folder, it->path().filename().string());
             if (report) {
                 m_reportedByListing.insert(child);
                 m_visitor->fileAdded(child);
             }
-            if (isRealFolder(it->path()))
+            if (realFolder)
                 folders.push_back(child);
         }
     }

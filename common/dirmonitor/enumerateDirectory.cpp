@@ -13,15 +13,19 @@ namespace {
 
 enum class entryKind { file, folder, other };
 
+// The listing's own entry types answer without a system call per entry;
+// only a symbolic link (or a file system that gives no types) is looked at.
 entryKind kindOf(const fs::directory_entry &entry)
 {
     std::error_code ec;
-    const fs::file_status own = entry.symlink_status(ec);
+    const bool link = entry.is_symlink(ec);
     if (ec)
         return entryKind::other;
-    if (fs::is_directory(own))
+    if (link)
+        return fs::is_regular_file(entry.status(ec)) ? entryKind::file : entryKind::other;
+    if (entry.is_directory(ec))
         return entryKind::folder;
-    if (fs::is_regular_file(own) || (fs::is_symlink(own) && fs::is_regular_file(entry.status(ec))))
+    if (!ec && entry.is_regular_file(ec) && !ec)
         return entryKind::file;
     return entryKind::other;
 }

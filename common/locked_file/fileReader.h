@@ -17,6 +17,8 @@ public:
     ~fileReader() override;
 
     std::istream &stream();
+    /// Whether stream() was ever asked for.
+    bool hasStream() const { return m_stream.has_value(); }
 
 private:
     std::optional<lockedFile::fileStreamBuf> m_buffer;

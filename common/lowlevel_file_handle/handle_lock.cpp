@@ -212,8 +212,17 @@ handle_lock::handle_lock(
 
 handle_lock::~handle_lock()
 {
+    close();
+}
+
+void handle_lock::close() noexcept
+{
+    if (m_handle < 0)
+        return;
     const trace::scope traced("handle_close");
     ::close(m_handle);
+    m_handle = -1;
+    ++m_generation;
 }
 
 void handle_lock::reopen(bool io, bool write)

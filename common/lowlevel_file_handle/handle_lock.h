@@ -37,6 +37,10 @@ public:
     /// Lowers the access to at most read (`io`) or read-write (`write`).
     /// Closing the old descriptor drops any whole-file lock taken on it.
     void downgrade(bool io, bool write, const timeout_t &timeout = std::nullopt);
+    /// Closes the descriptor before the object dies. The whole-file locks
+    /// taken on it go with it (this is its open file's last descriptor), and
+    /// the lock objects still alive no longer release them one by one.
+    void close() noexcept;
 
 private:
     friend class io_lock;

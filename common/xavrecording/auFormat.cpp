@@ -276,24 +276,60 @@ const std::array<std::string_view, 6> &valueSet(tag t)
     }
 }
 
-bool labelAccepted(tag t, const std::uint8_t *label8)
+namespace {
+
+// Each accepted form as it stands in a header: its bytes (cut at 8), then
+// zero bytes. A header holds 25 labels, so they are compared as words.
+struct acceptedLabels {
+    std::array<std::uint64_t, 3> forms {};
+    std::size_t count = 0;
+};
+
+std::uint64_t labelWord(const void *label8)
 {
-    for (const std::string_view &form : slot(t).accepted) {
-        if (form.data() == nullptr)
-            continue;
-        // The form as written: its bytes (cut at 8), then zero bytes.
-        const std::size_t n = std::min<std::size_t>(form.size(), 8);
-        if (std::memcmp(form.data(), label8, n) == 0
-            && std::all_of(label8 + n, label8 + 8, [](std::uint8_t b) { return b == 0; }))
+    std::uint64_t word = 0;
+    std::memcpy(&word, label8, sizeof word);
+    return word;
+}
+
+std::array<acceptedLabels, kSlotCount> buildAcceptedLabels()
+{
+    std::array<acceptedLabels, kSlotCount> out {};
+    for (std::size_t i = 0; i < kSlotCount; ++i) {
+        for (const std::string_view &form : kSlots[i].accepted) {
+            if (form.data() == nullptr)
+                continue;
+            std::array<char, 8> padded {};
+            std::memcpy(padded.data(), form.data(), std::min<std::size_t>(form.size(), 8));
+            out[i].forms[out[i].count++] = labelWord(padded.data());
+        }
+    }
+    return out;
+}
+
+const std::array<acceptedLabels, kSlotCount> kAcceptedLabels = buildAcceptedLabels();
+
+bool accepted(const acceptedLabels &labels, const std::uint8_t *label)
+{
+    const std::uint64_t word = labelWord(label);
+    for (std::size_t i = 0; i < labels.count; ++i) {
+        if (labels.forms[i] == word)
             return true;
     }
     return false;
 }
 
+} // namespace
+
+bool labelAccepted(tag t, const std::uint8_t *label)
+{
+    return accepted(kAcceptedLabels.at(std::size_t(t)), label);
+}
+
 void checkLabels(const headerBuffer &buf)
 {
-    for (const slotInfo &s : kSlots) {
-        if (!labelAccepted(s.id, buf.data() + s.labelOffset))
+    for (std::size_t i = 0; i < kSlotCount; ++i) {
+        if (!accepted(kAcceptedLabels[i], buf.data() + kSlots[i].labelOffset))
             throw impl::validationError();
     }
 }

@@ -21,8 +21,12 @@ public:
     {
         if (m_modified)
             return *m_modified;
-        if (!m_loaded)
-            m_host.loadNow();
+        if (!m_loaded) {
+            if (m_pendingSlot < 0)
+                m_host.loadNow();
+            if (m_pendingSlot >= 0)
+                m_host.decodePending(m_pendingSlot);
+        }
         if (!m_loaded)
             throw baseRecording::noData();
         return *m_loaded;
@@ -34,7 +38,19 @@ public:
         m_host.touch();
     }
 
-    void setLoaded(const T &value) { m_loaded = value; }
+    void setLoaded(const T &value)
+    {
+        m_loaded = value;
+        m_pendingSlot = -1;
+    }
+    /// The loaded value is the text of header slot `slot`, decoded when it is
+    /// first asked for: most users read a few of a header's fields.
+    void setPending(int slot)
+    {
+        m_loaded.reset();
+        m_pendingSlot = slot;
+    }
+    bool isPending() const { return m_pendingSlot >= 0; }
     /// Replaces the pending change without counting as a change of the user's.
     void setModifiedQuietly(const T &value) { m_modified = value; }
     bool isModified() const { return m_modified.has_value(); }
@@ -43,6 +59,7 @@ public:
     {
         m_loaded = written;
         m_modified.reset();
+        m_pendingSlot = -1;
     }
 
 protected:
@@ -51,4 +68,5 @@ protected:
 private:
     std::optional<T> m_loaded;
     std::optional<T> m_modified;
+    int m_pendingSlot = -1;
 };

@@ -9,6 +9,15 @@ openedFile::openedFile(lowlevel_file::id path, bool forWriting)
 {
 }
 
+openedFile::~openedFile()
+{
+    // A reader taken for its lock alone (loading the header): closing the
+    // file drops the lock with it, which spares a system call per recording.
+    // A stream may still want its descriptor, and an updater flushes first.
+    if (!m_updater && m_reader && !m_reader->hasStream())
+        m_handle.close();
+}
+
 std::istream &openedFile::readStream()
 {
     if (m_updater)

@@ -20,6 +20,9 @@ public:
     /// spares a re-open. Nobody else sees the difference: the file is locked
     /// before it is read or written, and release() drops the access again.
     openedFile(lowlevel_file::id path, bool forWriting);
+    ~openedFile();
+    openedFile(const openedFile &) = delete;
+    openedFile &operator=(const openedFile &) = delete;
 
     /// A stream to read from: the updater's if there is one, else a reader's.
     std::istream &readStream();

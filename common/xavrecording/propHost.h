@@ -7,6 +7,9 @@ public:
     virtual void loadNow() = 0;
     /// Records a change: loads first if needed, then marks the recording dirty.
     virtual void touch() = 0;
+    /// Decodes the loaded header's slot `slot`, whose text a property asked
+    /// for first (see cachedProp::setPending).
+    virtual void decodePending(int slot) = 0;
 
 protected:
     ~propHost() = default;

@@ -38,7 +38,7 @@ public:
 
     /// Reads the first bytes; data() and size() then hold them.
     void load() { fill(0, kFirstRead); }
-    const char *data() const { return m_window.data(); }
+    const char *data() const { return window(); }
     std::size_t size() const { return m_size; }
 
     /// Moving the window never reads at or past `end` (the extended area's end).
@@ -71,11 +71,21 @@ public:
 private:
     std::int64_t windowEnd() const { return m_start + std::int64_t(m_size); }
 
+    // Windows up to the first read's size use a buffer on the stack: most
+    // recordings need no other.
+    const char *window() const { return m_large.empty() ? m_small.data() : m_large.data(); }
+
     void fill(std::int64_t position, std::size_t length)
     {
-        m_window.resize(length);
+        char *into = m_small.data();
+        if (length > m_small.size()) {
+            m_large.resize(length);
+            into = m_large.data();
+        } else {
+            m_large.clear();
+        }
         m_start = position;
-        m_size = m_file.readAt(position, m_window.data(), length);
+        m_size = m_file.readAt(position, into, length);
         if (m_size < length)
             m_fileEnd = windowEnd();
     }
@@ -83,17 +93,26 @@ private:
     std::size_t fromWindow(std::int64_t position, char *out, std::size_t length) const
     {
         const std::size_t n = std::min(length, std::size_t(windowEnd() - position));
-        std::memcpy(out, m_window.data() + (position - m_start), n);
+        std::memcpy(out, window() + (position - m_start), n);
         return n;
     }
 
     openedFile &m_file;
-    std::vector<char> m_window;
+    std::array<char, kFirstRead> m_small;
+    std::vector<char> m_large;
     std::int64_t m_start = 0;
     std::size_t m_size = 0;
     std::int64_t m_limit = std::numeric_limits<std::int64_t>::max();
     std::optional<std::int64_t> m_fileEnd;
 };
+
+// Slots are decoded when a field of theirs is first asked for, except those
+// loading needs at once: a date or time that cannot be read marks the header
+// violated, and the extended area's size tells where the entries end.
+constexpr bool decodedOnUse(tag t)
+{
+    return t != tag::date && t != tag::time && t != tag::extendedHeadersSize;
+}
 
 // True for an absolute path without empty, "." or ".." steps, which
 // lexically_normal() would only rebuild as it is, one component at a time.
@@ -220,18 +239,18 @@ std::shared_ptr<fileSlot> impl::acquire()
     return slot;
 }
 
-std::int64_t impl::fileLength(const std::shared_ptr<openedFile> &file)
+std::int64_t impl::fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared)
 {
-    if (m_lengthFile.lock() == file)
+    if (shared && m_lengthFile.lock() == shared)
         return m_fileLength;
     struct stat st { };
-    if (::fstat(file->handle().handle(), &st) != 0) {
+    if (::fstat(file.handle().handle(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return 0;
-        throw lowlevel_file::file_error(errno, "File size unavailable", file->handle().path(), "fstat");
+        throw lowlevel_file::file_error(errno, "File size unavailable", file.handle().path(), "fstat");
     }
     m_fileLength = st.st_size;
-    m_lengthFile = file;
+    m_lengthFile = shared;
     return m_fileLength;
 }
 
@@ -239,6 +258,8 @@ void impl::decodeSlots(fields &f)
 {
     for (int i = 0; i < kSlotCount; ++i) {
         const tag t = tag(i);
+        if (decodedOnUse(t))
+            continue;
         try {
             decodeSlot(m_header, t, f);
         } catch (const au::impl::conversionError &) {
@@ -269,11 +290,19 @@ void impl::load()
     // and a path copy) are only needed if the slots are not decoded.
     fields f;
 
-    std::shared_ptr<fileSlot> holder;
+    // The file somebody holds open through the slot, or else one opened on
+    // the stack for this load alone: most loads are of recordings nobody
+    // holds, and they spare the slot's allocations.
+    std::shared_ptr<fileSlot> holder = m_slot.lock();
+    std::optional<openedFile> own;
     openedFile *file = nullptr;
     try {
-        holder = acquire();
-        file = &holder->open(false);
+        if (holder) {
+            file = &holder->open(false);
+        } else {
+            own.emplace(lowlevel_file::id(m_path), false);
+            file = &*own;
+        }
         file->lockShared();
     } catch (const std::runtime_error &) {
         m_state = headerState::newFile;
@@ -288,7 +317,7 @@ void impl::load()
             lead.load();
             std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
             try {
-                length = fileLength(holder->current());
+                length = fileLength(*file, holder ? holder->current() : nullptr);
             } catch (const std::runtime_error &) {
                 length = kUnknownLength;
             }
@@ -342,7 +371,7 @@ void impl::load()
     if (!slotsDecoded)
         f = defaults(m_path);
     storeWords(words);
-    storeLoaded(f);
+    storeLoaded(f, slotsDecoded);
     extended.finishLoad();
 }
 
@@ -358,48 +387,50 @@ void impl::storeWords(const au::auWords &w)
 
 namespace {
 
-// One logger header field: its value among the decoded slots and the
-// property of the recording that holds it.
+// One logger header field: the slot it is read from, its value among the
+// decoded slots and the property of the recording that holds it.
 template <class T, class Property> struct headerField {
+    tag slot;
     T fields::*value;
     Property impl::*property;
 };
 
-template <class T, class Property> constexpr headerField<T, Property> field(T fields::*value, Property impl::*property)
+template <class T, class Property>
+constexpr headerField<T, Property> field(tag slot, T fields::*value, Property impl::*property)
 {
-    return { value, property };
+    return { slot, value, property };
 }
 
 // Every field once, in slot order (`date` and `time` make `startTime`, the
 // `address` slot carries `important` and `timestamped`): loading, writing
 // and the pending changes all walk this table.
 constexpr auto kHeaderFields = std::make_tuple(
-    field(&fields::signature, &impl::signature),
-    field(&fields::filename, &impl::filename),
-    field(&fields::channel, &impl::channel),
-    field(&fields::startTime, &impl::startTime),
-    field(&fields::timezone, &impl::timezone),
-    field(&fields::hostname, &impl::hostname),
-    field(&fields::hostDescription, &impl::hostDescription),
-    field(&fields::codec, &impl::codec),
-    field(&fields::alc, &impl::alc),
-    field(&fields::esf, &impl::esf),
-    field(&fields::resolution, &impl::resolution),
-    field(&fields::framing, &impl::framing),
-    field(&fields::switchType, &impl::switchType),
-    field(&fields::lastModified, &impl::lastModified),
-    field(&fields::dtmfDecoded, &impl::dtmfDecoded),
-    field(&fields::cidDecoded, &impl::cidDecoded),
-    field(&fields::direction, &impl::direction),
-    field(&fields::number, &impl::number),
-    field(&fields::timeout, &impl::timeout),
-    field(&fields::loggerModel, &impl::loggerModel),
-    field(&fields::recordingSerial, &impl::recordingSerial),
-    field(&fields::physicalChannel, &impl::physicalChannel),
-    field(&fields::extendedHeadersSize, &impl::extendedHeadersSize),
-    field(&fields::important, &impl::important),
-    field(&fields::timestamped, &impl::timestamped),
-    field(&fields::address, &impl::address));
+    field(tag::signature, &fields::signature, &impl::signature),
+    field(tag::filename, &fields::filename, &impl::filename),
+    field(tag::channel, &fields::channel, &impl::channel),
+    field(tag::date, &fields::startTime, &impl::startTime),
+    field(tag::timezone, &fields::timezone, &impl::timezone),
+    field(tag::hostname, &fields::hostname, &impl::hostname),
+    field(tag::hostDescription, &fields::hostDescription, &impl::hostDescription),
+    field(tag::codec, &fields::codec, &impl::codec),
+    field(tag::alc, &fields::alc, &impl::alc),
+    field(tag::esf, &fields::esf, &impl::esf),
+    field(tag::resolution, &fields::resolution, &impl::resolution),
+    field(tag::framing, &fields::framing, &impl::framing),
+    field(tag::switchType, &fields::switchType, &impl::switchType),
+    field(tag::lastModified, &fields::lastModified, &impl::lastModified),
+    field(tag::dtmfDecoded, &fields::dtmfDecoded, &impl::dtmfDecoded),
+    field(tag::cidDecoded, &fields::cidDecoded, &impl::cidDecoded),
+    field(tag::direction, &fields::direction, &impl::direction),
+    field(tag::number, &fields::number, &impl::number),
+    field(tag::timeout, &fields::timeout, &impl::timeout),
+    field(tag::loggerModel, &fields::loggerModel, &impl::loggerModel),
+    field(tag::recordingSerial, &fields::recordingSerial, &impl::recordingSerial),
+    field(tag::physicalChannel, &fields::physicalChannel, &impl::physicalChannel),
+    field(tag::extendedHeadersSize, &fields::extendedHeadersSize, &impl::extendedHeadersSize),
+    field(tag::address, &fields::important, &impl::important),
+    field(tag::address, &fields::timestamped, &impl::timestamped),
+    field(tag::address, &fields::address, &impl::address));
 
 template <class Visit> void forEachHeaderField(Visit &&visit)
 {
@@ -408,9 +439,26 @@ template <class Visit> void forEachHeaderField(Visit &&visit)
 
 } // namespace
 
-void impl::storeLoaded(const fields &f)
+void impl::storeLoaded(const fields &f, bool pending)
 {
-    forEachHeaderField([&](const auto &h) { (this->*h.property).setLoaded(f.*h.value); });
+    forEachHeaderField([&](const auto &h) {
+        if (pending && decodedOnUse(h.slot))
+            (this->*h.property).setPending(h.slot);
+        else
+            (this->*h.property).setLoaded(f.*h.value);
+    });
+}
+
+void impl::decodePending(int s)
+{
+    // The header buffer still holds the slot as loaded: writing the header
+    // reads every field before it stores a slot.
+    fields f;
+    decodeSlot(m_header, tag(s), f);
+    forEachHeaderField([&](const auto &h) {
+        if (h.slot == s && (this->*h.property).isPending())
+            (this->*h.property).setLoaded(f.*h.value);
+    });
 }
 
 fields impl::currentFields() const

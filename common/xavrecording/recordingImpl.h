@@ -84,6 +84,7 @@ public:
 
     void loadNow() override;
     void touch() override;
+    void decodePending(int slot) override;
 
     void reload();
     void flush();
@@ -149,13 +150,16 @@ public:
 private:
     void load();
     void decodeSlots(au::xavv1::fields &f);
-    void storeLoaded(const au::xavv1::fields &f);
+    /// `pending`: the text slots are left to decodePending().
+    void storeLoaded(const au::xavv1::fields &f, bool pending);
     void storeWords(const au::auWords &w);
     au::xavv1::fields currentFields() const;
     void commitFields(const au::xavv1::fields &f);
 
     std::shared_ptr<fileSlot> acquire();
-    std::int64_t fileLength(const std::shared_ptr<openedFile> &file);
+    /// `shared`: the slot's file, whose length is kept while it stays open;
+    /// none for a file opened for one load.
+    std::int64_t fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared);
     void stampLastModified();
     void followFile(openedFile &file);
     void writeHeader(openedFile &file);

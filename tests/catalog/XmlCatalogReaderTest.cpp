@@ -198,14 +198,195 @@ TEST(XmlCatalogReader, EntityExpansionBombEndsTheCatalogInsteadOfTheProgram)
     EXPECT_EQ(result.records[0].path, "/rec/Line 1/20240110/a.au");
 }
 
+TEST(XmlCatalogReader, ExternalDtdsAndParameterEntitiesAreNeverLoaded)
+{
+    // Each way a document could pull in a file that declares an entity; a
+    // loaded file would put its text into the record.
+    testsupport::TempDir dir;
+    const auto dtd = dir / "leak.dtd";
+    std::ofstream(dtd) << "<!ENTITY leak \"TOP-SECRET\">\n";
+    const QByteArray url = "file://" + QByteArray::fromStdString(dtd.string());
+    const QByteArray doctypes[] = {
+        "<!DOCTYPE xav_catalog SYSTEM \"" + url + "\">",
+        "<!DOCTYPE xav_catalog PUBLIC \"-//Tessmar//Leak//EN\" \"" + url + "\">",
+        "<!DOCTYPE xav_catalog [\n<!ENTITY % inner SYSTEM \"" + url + "\">\n%inner;\n]>",
+    };
+    for (const auto &doctype : doctypes) {
+        // The entity is undeclared unless the file was loaded; the library
+        // may take that for an error, so the reference comes second.
+        const auto result = readCatalog("<?xml version=\"1.0\"?>\n" + doctype + "\n<xav_catalog>" +
+                                        entry("<file_name>a.au</file_name>") +
+                                        entry("<file_name>b.au</file_name><number>1&leak;2</number>",
+                                              exEntry("NOTES", "[&leak;]")) +
+                                        "</xav_catalog>");
+        ASSERT_FALSE(result.records.empty()) << doctype.constData();
+        for (const auto &r : result.records) {
+            EXPECT_FALSE(r.number.contains("SECRET")) << doctype.constData();
+            EXPECT_FALSE(r.notes.contains("SECRET")) << doctype.constData();
+        }
+    }
+}
+
+TEST(XmlCatalogReader, OversizedTextEndsTheCatalogWithTheRecordsBeforeIt)
+{
+    // Wide expansion (one large entity referenced many times, no nesting for
+    // the library's own limits to catch) and one element's plain text beyond
+    // any field's size.
+    const QByteArray large(50000, 'x');
+    QByteArray references;
+    for (int i = 0; i < 400; ++i)
+        references += "<ex_entry><type>NOTES</type><data>&big;</data></ex_entry>";
+    const struct {
+        const char *name;
+        QByteArray doctype;
+        QByteArray secondEntry;
+    } cases[] = {
+        {"wide entity expansion",
+         "<!DOCTYPE xav_catalog [\n<!ENTITY big \"" + large + "\">\n]>\n",
+         entry("<file_name>b.au</file_name>", references)},
+        {"one text beyond the limit", {},
+         entry("<file_name>b.au</file_name>",
+               exEntry("NOTES", QByteArray(qsizetype(PathXMLHandler::kMaxTextLength) + 1, 'y')))},
+    };
+    for (const auto &c : cases) {
+        const auto result = readCatalog("<?xml version=\"1.0\"?>\n" + c.doctype + "<xav_catalog>" +
+                                        entry("<file_name>a.au</file_name>") + c.secondEntry +
+                                        entry("<file_name>c.au</file_name>") + "</xav_catalog>");
+        EXPECT_FALSE(result.complete) << c.name;
+        ASSERT_EQ(result.records.size(), 1u) << c.name;
+        EXPECT_EQ(result.records[0].path, "/rec/Line 1/20240110/a.au") << c.name;
+    }
+}
+
+namespace {
+
+/// A catalog of `count` records made up while it is read, never held whole.
+class GeneratedCatalog : public QIODevice {
+public:
+    explicit GeneratedCatalog(std::size_t count) : m_count(count) { open(QIODevice::ReadOnly); }
+
+    static constexpr const char *kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xav_catalog>\n";
+    static constexpr const char *kTail = "</xav_catalog>\n";
+
+    /// The record's text; every record is as long as the first.
+    static std::string record(std::size_t i)
+    {
+        static const std::string pattern =
+            "<file><hdr><xav_hdr><file_name>0000000000.au</file_name>"
+            "<channel_name>Line 1</channel_name><date>20240110</date><time>081500</time>"
+            "<dir>IN</dir><number>2125550000</number><data_size>8000</data_size><sample_rate>8000</sample_rate>"
+            "</xav_hdr><xav_ex_hdr>"
+            "<ex_entry><type>NOTES          :</type><data>Called about the order, asked for a call back"
+            "</data></ex_entry></xav_ex_hdr></hdr></file>\n";
+        std::string text = pattern;
+        const std::string name = std::to_string(1000000000 + i);
+        text.replace(text.find("0000000000"), name.size(), name);
+        return text;
+    }
+
+    /// Where the end tag of record `i` ends in the stream (before its line break).
+    std::size_t endOf(std::size_t i) const { return std::strlen(kHead) + (i + 1) * m_recordSize - 1; }
+    std::size_t handedOut() const { return m_handedOut; }
+    std::size_t length() const { return std::strlen(kHead) + m_count * m_recordSize + std::strlen(kTail); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize) {
+            if (m_pending.empty()) {
+                if (m_next > m_count)
+                    break;
+                // The head comes with the first record, the tail after the last.
+                m_pending = m_next == 0 ? kHead : "";
+                m_pending += m_next < m_count ? record(m_next) : kTail;
+                ++m_next;
+                m_offset = 0;
+            }
+            const auto n = std::min<qint64>(maxSize - done, qint64(m_pending.size() - m_offset));
+            std::memcpy(data + done, m_pending.data() + m_offset, std::size_t(n));
+            done += n;
+            m_offset += std::size_t(n);
+            if (m_offset == m_pending.size())
+                m_pending.clear();
+        }
+        m_handedOut += std::size_t(done);
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+
+private:
+    std::size_t m_count;
+    std::size_t m_recordSize = record(0).size();
+    std::size_t m_next = 0;
+    std::string m_pending;
+    std::size_t m_offset = 0;
+    std::size_t m_handedOut = 0;
+};
+
+/// The process's resident memory in KiB.
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryIsMeasurable = false; // the sanitizers keep freed memory for a while
+#else
+constexpr bool kMemoryIsMeasurable = true;
+#endif
+
+} // namespace
+
+TEST(XmlCatalogReader, LargeCatalogIsReadAsAStreamInFlatMemory)
+{
+    // About 96 MiB of catalog: read whole, it would take that much memory and more.
+    constexpr std::size_t kRecords = 250000;
+    GeneratedCatalog device(kRecords);
+    ASSERT_GT(device.length(), std::size_t(90) << 20);
+    const long before = residentKiB();
+    long peak = before;
+    std::size_t count = 0;
+    std::size_t worstLead = 0;
+    QString lastPath;
+    auto builder = std::make_shared<RecordingInfoBuilder>([&](RecordingInfoPtr record) {
+        // A record is reported once its end has been read, before much more is.
+        worstLead = std::max(worstLead, device.handedOut() - device.endOf(count));
+        if (count % 10000 == 0)
+            peak = std::max(peak, residentKiB());
+        lastPath = record->path;
+        ++count;
+        return true;
+    });
+    builder->setCatalogFile("/rec/catalog.xml");
+    auto file = std::make_shared<TagHandler_FILE>(
+        std::vector<TagHandler::Ptr>{std::make_shared<TagHandler_XAVHDR>(), std::make_shared<TagHandler_EXHDR>()});
+    CustomizableXMLHandler handler(builder, file);
+    EXPECT_TRUE(handler.parse(device)) << handler.errorString().toStdString();
+    EXPECT_EQ(count, kRecords);
+    EXPECT_EQ(lastPath, QString("/rec/%1.au").arg(1000000000 + kRecords - 1));
+    EXPECT_LE(worstLead, PathXMLHandler::kChunkSize);
+    if (kMemoryIsMeasurable) {
+        EXPECT_LT(peak - before, 16 * 1024) << "resident memory grew by " << peak - before << " KiB";
+    }
+}
+
 TEST(XmlCatalogReader, TextIsReadWhateverItsForm)
 {
     // Prefixed names count by their local name; text split by CDATA, character
-    // references and line breaks reaches its field in one piece; UTF-8 stays intact.
+    // references and line breaks reaches its field in one piece; UTF-8 stays
+    // intact; a field of white space alone keeps it.
     const auto result = readCatalog(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:xav_catalog xmlns:x=\"urn:catalog\">" +
         entry("<x:file_name>a.au</x:file_name><channel_name>Caf\xC3\xA9 \xE2\x82\xAC</channel_name>"
-              "<number>21<![CDATA[25<>]]>&#x35;5</number>",
+              "<number>21<![CDATA[25<>]]>&#x35;5</number><tz> \t </tz>",
               exEntry("NOTES", "one\r\ntwo\n  three")) +
         "</x:xav_catalog>");
     ASSERT_TRUE(result.complete);
@@ -214,6 +395,7 @@ TEST(XmlCatalogReader, TextIsReadWhateverItsForm)
     EXPECT_EQ(result.records[0].lineName, QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"));
     EXPECT_EQ(result.records[0].number, "2125<>55");
     EXPECT_EQ(result.records[0].notes, "one\ntwo\n  three");
+    EXPECT_EQ(result.records[0].timeZone, " \t ");
 }
 
 TEST(XmlCatalogReader, CatalogsInOtherEncodingsAreRead)

@@ -178,6 +178,21 @@ TEST_F(IoLock, AStaleLockDoesNotReleaseALaterOne)
     EXPECT_THROW(read_lock(other, 0ms), temporarily_unavailable);
 }
 
+TEST_F(IoLock, ClosingTheHandleDropsItsLocksAndTheLockObjectsLeaveLaterOnesAlone)
+{
+    auto handle = std::make_unique<handle_lock>(m_path, true, false, true, false);
+    handle_lock other(m_path, true, false, false, false);
+    auto early = std::make_unique<read_lock>(*handle);
+    handle->close();
+    EXPECT_NO_THROW(write_lock(other, 0ms)) << "the lock outlived its descriptor";
+    // The next descriptor may get the closed one's number.
+    handle_lock later(m_path, true, false, true, false);
+    read_lock current(later);
+    early.reset();
+    handle.reset();
+    EXPECT_THROW(write_lock(other, 0ms), temporarily_unavailable);
+}
+
 TEST_F(IoLock, TruncateCutsAtTheCurrentOffset)
 {
     handle_lock handle(m_path, true, false, false, false);
