@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QProcess>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -204,7 +205,8 @@ void MainWindow::restoreState()
     header->setSectionsMovable(true);
     header->setSortIndicator(readSortColumn(), readSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 
-    restoreGeometry(readPosition());
+    if (!restoreGeometry(readPosition()))
+        fitToScreen();
     QMainWindow::restoreState(readWindowState());
     m_ui->actFullScreenMode->setChecked(isFullScreen());
 
@@ -218,6 +220,17 @@ void MainWindow::restoreState()
     m_filterConfigApplied = m_ui->folderScanFiltersWidget->applyConfig(m_filterConfig);
     m_ui->splTable->setSizes({readTableSize(), readNotesSize()});
     m_ui->fraTooManyRecordings->hide();
+}
+
+void MainWindow::fitToScreen()
+{
+    // The form's size suits a large screen; a first start on a small one
+    // must not put the window's edges off screen.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize available = screen->availableGeometry().size();
+    resize(size().boundedTo(available));
 }
 
 void MainWindow::saveState()

@@ -109,6 +109,7 @@ private:
 
     void setUpActions();
     void restoreState();
+    void fitToScreen();
     void saveState();
     void beginScan();
     void stopScan();
