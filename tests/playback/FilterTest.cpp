@@ -1,9 +1,13 @@
+#include "AuConverterIODevice.h"
 #include "FilterTestSupport.h"
 #include "PlaybackTestSupport.h"
 #include "ProgramSettings.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace playbacktest;
@@ -128,6 +132,51 @@ TEST_F(FilterSettings, SavedBandsReadBackAndDriveThePostprocessor)
     EXPECT_TRUE(filter.anyBandEnabled());
     const auto input = tone(3000, 10000, kLength);
     EXPECT_LT(decibels(rms(filtered(filter, input), kSettled, kLength - kSettled) / rms(input, kSettled, kLength - kSettled)), -40);
+}
+
+TEST_F(FilterSettings, BandEnabledInTheSettingsCutsTheNextBlockOfAPlayingDevice)
+{
+    // What the preferences' settingsChanged() sets off in the player:
+    // saved bands, then a reload on the playing device.
+    testsupport::TempDir dir;
+    const auto input = tone(1000, 10000, 4 * 8000);
+    const auto path = writeRecording(dir, "tone.au", toUlaw(input));
+    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const auto readSamples = [&device](std::size_t count) {
+        QByteArray bytes;
+        while (bytes.size() < qsizetype(count * 2)) {
+            const QByteArray block = device.read(qint64(count * 2) - bytes.size());
+            if (block.isEmpty())
+                break;
+            bytes += block;
+        }
+        std::vector<std::int16_t> samples(std::size_t(bytes.size()) / 2);
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+        return samples;
+    };
+    // The tone's own level: µ-law's quantisation noise (about 38 dB down) is
+    // broadband and passes the band, so a plain RMS would measure the noise.
+    const auto toneLevel = [](const std::vector<std::int16_t> &samples, std::size_t first) {
+        double re = 0, im = 0;
+        for (std::size_t n = first; n < samples.size(); ++n) {
+            const double phase = 2 * M_PI * 1000.0 * double(n) / 8000.0;
+            re += samples[n] * std::cos(phase);
+            im += samples[n] * std::sin(phase);
+        }
+        return 2 * std::hypot(re, im) / double(samples.size() - first);
+    };
+    const double inputLevel = toneLevel(input, 0);
+
+    const auto before = readSamples(8000);
+    ASSERT_EQ(before.size(), 8000u);
+    EXPECT_GT(decibels(toneLevel(before, kSettled) / inputLevel), -3);
+
+    saveFilterBands(bands({ { true, 900, 1100 } }));
+    device.reloadPostprocessor();
+    const auto after = readSamples(8000);
+    ASSERT_EQ(after.size(), 8000u);
+    EXPECT_LT(decibels(toneLevel(after, kSettled) / inputLevel), -40);
 }
 
 } // namespace
