@@ -13,6 +13,7 @@
 #include "dlgCallAnalysis.h"
 #include "g711.h"
 #include "xavRecording.h"
+#include "WidgetLookup.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -97,14 +98,6 @@ RecordingInfoPtr recordOf(const QString &path, const StoredCall &call)
     record->dtmf = QString::fromStdString(call.dtmf);
     record->notes = QString::fromStdString(call.notes);
     return record;
-}
-
-template <typename T> T *child(QWidget &dialog, const char *name)
-{
-    T *widget = dialog.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
 }
 
 using Cell = std::pair<int, int>;

@@ -6,6 +6,7 @@
 #include "XavFixture.h"
 #include "dlgEditSignature.h"
 #include "xavRecording.h"
+#include "WidgetLookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,14 +25,6 @@
 namespace {
 
 using testsupport::XavFixture;
-
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
-}
 
 XavFixture loggerFile()
 {

@@ -6,6 +6,7 @@
 #include "RecordingsTableWidgetManager.h"
 #include "TempDir.h"
 #include "dlgExport.h"
+#include "WidgetLookup.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,14 +31,6 @@
 namespace {
 
 using Rows = QList<QStringList>;
-
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
-}
 
 RecordingInfoPtr record(const QString &name, const QDateTime &start, std::optional<direction_t> direction,
     const QString &cidName, const QString &notes)

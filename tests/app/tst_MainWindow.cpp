@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "TessmarApplication.h"
 #include "dlgCallAnalysis.h"
+#include "WidgetLookup.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,14 +57,6 @@ private:
     QString m_title;
     QString m_text;
 };
-
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "dlgEditSignature.h"
 #include "dlgExport.h"
 #include "dlgTranscribeFile.h"
+#include "WidgetLookup.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,14 +31,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
-}
 
 QAction *contextAction(MainWindow &window, const QString &text)
 {

@@ -10,6 +10,7 @@
 #include "XavFixture.h"
 #include "dlgTranscribeFile.h"
 #include "xavRecording.h"
+#include "WidgetLookup.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,14 +37,6 @@ void setNotes(const QString &path, const QString &notes)
     xavRecording recording(path.toStdString());
     recording.user.notes.set(notes.toStdString());
     recording.file.flush();
-}
-
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
 }
 
 /// The dialog over one recording, with its controls at hand.

@@ -14,6 +14,7 @@
 #include "WaveColors.h"
 #include "WaveWidget.h"
 #include "dlgPreferences.h"
+#include "WidgetLookup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,14 +38,6 @@
 #include <sstream>
 
 namespace {
-
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no child %s", name);
-    return widget;
-}
 
 void click(QWidget &window, const char *button) { QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton); }
 
