@@ -48,6 +48,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <malloc.h>
 #include <algorithm>
 
 namespace {
@@ -231,6 +232,14 @@ void MainWindow::fitToScreen()
         return;
     const QSize available = screen->availableGeometry().size();
     resize(size().boundedTo(available));
+}
+
+void MainWindow::releaseFreedMemory()
+{
+    // A scan frees as much as it keeps (records in flight, catalog text, the
+    // previous table); hand those pages back instead of holding them until
+    // the next scan.
+    malloc_trim(0);
 }
 
 void MainWindow::saveState()
@@ -418,6 +427,9 @@ void MainWindow::updateUI()
         action->setEnabled(selection);
 
     const bool scanning = m_scanner->isScanning();
+    if (m_wasScanning && !scanning)
+        releaseFreedMemory();
+    m_wasScanning = scanning;
     m_ui->actFileMode->setEnabled(!scanning);
     m_ui->actStopScan->setEnabled(scanning);
     m_ui->actBeginScan->setEnabled(!m_ui->actStopScan->isEnabled());

@@ -110,6 +110,7 @@ private:
     void setUpActions();
     void restoreState();
     void fitToScreen();
+    void releaseFreedMemory();
     void saveState();
     void beginScan();
     void stopScan();
@@ -147,6 +148,7 @@ private:
     std::vector<RecordingInfoPtr> m_arrived;
     QMovie *m_loading = nullptr;
     bool m_filterConfigApplied = false;
+    bool m_wasScanning = false;
 
     QAction *m_actProperties = nullptr;
     QAction *m_actShowInExplorer = nullptr;

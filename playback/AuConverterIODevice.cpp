@@ -36,21 +36,29 @@ bool AuConverterIODevice::isSequential() const
     return true;
 }
 
-qint64 AuConverterIODevice::size() const
+qint64 AuConverterIODevice::sizeLocked() const
 {
     if (!m_recording)
         return 0;
     return 2 * qint64(m_recording->audio.dataSize.get());
 }
 
+qint64 AuConverterIODevice::size() const
+{
+    std::lock_guard lock(m_streamLock);
+    return sizeLocked();
+}
+
 qint64 AuConverterIODevice::pos() const
 {
+    std::lock_guard lock(m_streamLock);
     return m_position;
 }
 
 bool AuConverterIODevice::seek(qint64 position)
 {
-    if (!m_recording || position < 0 || position > size())
+    std::lock_guard lock(m_streamLock);
+    if (!m_recording || position < 0 || position > sizeLocked())
         return false;
     m_position = position & ~qint64(1);
     return true;
@@ -58,7 +66,8 @@ bool AuConverterIODevice::seek(qint64 position)
 
 bool AuConverterIODevice::atEnd() const
 {
-    return m_position == size();
+    std::lock_guard lock(m_streamLock);
+    return m_position == sizeLocked();
 }
 
 qint64 AuConverterIODevice::bytesAvailable() const
@@ -68,6 +77,7 @@ qint64 AuConverterIODevice::bytesAvailable() const
 
 void AuConverterIODevice::close()
 {
+    std::lock_guard lock(m_streamLock);
     m_recording.reset();
     m_position = 0;
 }
@@ -105,6 +115,7 @@ qint64 AuConverterIODevice::readRaw(qint64 sampleOffset, qint64 count)
 
 qint64 AuConverterIODevice::readData(char *data, qint64 maxSize)
 {
+    std::lock_guard lock(m_streamLock);
     if (!m_recording || maxSize <= 0)
         return 0;
     const qint64 block = std::min(maxSize, m_playback ? kPlaybackBlock : kPlainBlock);

@@ -17,8 +17,9 @@ class xavRecording;
 /// expanded, scaled by the volume and handed to a postprocessor (the filter
 /// chain in playback mode). Positions and sizes are bytes of PCM output.
 ///
-/// Read it from one thread at a time; `setVolume`, `volume` and
-/// `reloadPostprocessor` may be called from any thread.
+/// Any thread: the audio output reads it on its own thread while the player
+/// seeks and closes it on the user-interface thread, so the stream state is
+/// guarded by a lock of its own.
 class AuConverterIODevice : public QIODevice {
     Q_OBJECT
 public:
@@ -72,10 +73,13 @@ protected:
 
 private:
     qint64 readRaw(qint64 sampleOffset, qint64 count);
+    qint64 sizeLocked() const;
 
     const bool m_playback;
     std::shared_ptr<Postprocessor> m_postprocessor;
-    mutable std::mutex m_lock;
+    mutable std::mutex m_lock; ///< the volume
+    /// The recording, the position and the read buffers. Taken before m_lock.
+    mutable std::mutex m_streamLock;
     QString m_path;
     std::shared_ptr<xavRecording> m_recording;
     std::vector<std::uint8_t> m_raw;

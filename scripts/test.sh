@@ -38,7 +38,9 @@ if [[ -n "$ci" && $status -eq 0 ]]; then
   if [[ -n "$tsan_targets" ]]; then
     # shellcheck disable=SC2086
     cmake --build "$tsan" --parallel "$jobs" --target $tsan_targets
-    ctest --test-dir "$tsan" --output-on-failure --timeout 300 --parallel "$jobs" -L tsan || status=$?
+    # The player tests start parec while the sound library's threads run; the
+    # child only execs, so the sanitizer's refusal of a threaded fork is moot.
+    TSAN_OPTIONS=die_after_fork=0 ctest --test-dir "$tsan" --output-on-failure --timeout 300 --parallel "$jobs" -L tsan || status=$?
   fi
 fi
 exit $status

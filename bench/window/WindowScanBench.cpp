@@ -130,6 +130,7 @@ ScanFigures scanOnce(MainWindow &window, int expected)
             break;
     }
     figures.scanSeconds = double(clock.elapsed()) / 1000.0;
+    window.updateUI(); // the window's tick after a scan's end
     gaps.stop();
     figures.p99 = gaps.percentile(0.99);
     figures.worst = gaps.maximum();
