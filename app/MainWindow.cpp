@@ -50,6 +50,7 @@
 
 #include <malloc.h>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -57,6 +58,7 @@ constexpr qint64 kCacheCapacity = 5000000;
 constexpr int kUiIntervalMs = 100;
 constexpr int kActivityWindowMs = 1000;
 constexpr int kScanFlowLimit = 2000;
+constexpr std::size_t kMaxRowsPerFeed = 2000;
 
 } // namespace
 
@@ -373,8 +375,13 @@ void MainWindow::feedTable()
 {
     if (m_arrived.empty())
         return;
-    std::vector<RecordingInfoPtr> batch;
-    batch.swap(m_arrived);
+    // A bounded batch keeps each table update short; the rest follows at the
+    // next tick.
+    const auto end = m_arrived.begin() + std::ptrdiff_t(std::min(m_arrived.size(), kMaxRowsPerFeed));
+    std::vector<RecordingInfoPtr> batch(std::make_move_iterator(m_arrived.begin()), std::make_move_iterator(end));
+    m_arrived.erase(m_arrived.begin(), end);
+    if (!m_arrived.empty())
+        m_feedTimer.start();
     const RecordingInfoPtr current = m_table->currentRecord();
     RecordingInfoPtr currentRefreshed;
     for (const RecordingInfoPtr &record : batch) {

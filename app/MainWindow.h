@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -145,7 +146,7 @@ private:
     RecentsList *m_recents = nullptr;
     QTimer m_uiTimer;
     QTimer m_feedTimer;
-    std::vector<RecordingInfoPtr> m_arrived;
+    std::deque<RecordingInfoPtr> m_arrived;
     QMovie *m_loading = nullptr;
     bool m_filterConfigApplied = false;
     bool m_wasScanning = false;
