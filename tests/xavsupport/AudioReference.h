@@ -9,7 +9,7 @@ namespace testsupport {
 
 // G.711 µ-law as the standard writes it, kept apart from the library's tables.
 int referenceUlawExpand(std::uint8_t code);
-/// The spec'd encoder of the gain tables: clipped at 32635, 0x00 becomes 0x02.
+/// The encoder behind the gain tables: clipped at 32635, 0x00 becomes 0x02.
 std::uint8_t referenceUlawCompress(int sample);
 /// Each byte through the gain `gain` (truncated toward zero), as the reference does it.
 std::vector<std::uint8_t> throughReferenceGain(const std::vector<std::uint8_t> &audio, float gain);
