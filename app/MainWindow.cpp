@@ -598,7 +598,7 @@ void MainWindow::on_actExit_triggered()
 void MainWindow::on_actAnalyzeSelectedRecordings_triggered()
 {
     const std::vector<RecordingInfoPtr> records
-        = recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+        = recordsForOperation();
     if (records.empty())
         return;
     {
@@ -775,8 +775,7 @@ void MainWindow::reloadRecording(const QString &path)
 void MainWindow::on_actEmailSelectedRecordings_triggered()
 {
     const EmailSettings settings = EmailSettings::load();
-    std::vector<RecordingInfoPtr> recordings
-        = recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
+    std::vector<RecordingInfoPtr> recordings = recordsForOperation();
     if (recordings.empty())
         return;
     runRecordingsOperation(this, std::make_shared<EmailRecordingsOperation>(std::move(recordings), settings));
@@ -807,7 +806,7 @@ void MainWindow::on_actCopySelectedRecordings_triggered()
     auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
     if (runRecordingsOperation(this, operation) && dialog.openDestination()) {
         qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
-        openFolder(settings.destinationFolder);
+        FileManager::openFolder(settings.destinationFolder);
     }
 }
 
@@ -824,10 +823,4 @@ void MainWindow::on_actAppendRecordingsWithTimestamping_triggered()
         = std::make_shared<ConcatenateRecordingsOperation>(records, settings, timestampAudioFromSettings());
     if (runRecordingsOperation(this, operation) && dialog.openDestination())
         showFileInExplorer(settings.outputFile);
-}
-
-void MainWindow::openFolder(const QString &path)
-{
-    qDebug() << "Open Folder:" << path;
-    FileManager::openFolder(path);
 }

@@ -122,8 +122,7 @@ private:
     void showNotesOf(const RecordingInfoPtr &record);
     void showContextMenu(const QPoint &position);
     void showFileInExplorer(const QString &path);
-    void openFolder(const QString &path);
-    /// The records a copy or append works on (selected or checked rows).
+    /// The records an operation works on: the selected or the checked rows.
     std::vector<RecordingInfoPtr> recordsForOperation();
     void showError(const QString &text);
     void editSignature(const RecordingInfoPtr &record);
