@@ -88,7 +88,8 @@ FindingChanges applyFindings(const std::string &path, const RecordingAnalysisRes
         throw std::runtime_error("\"" + path + "\" cannot be opened");
     if (!anyMark(changes))
         return {};
-    // A header write would replace the damaged words that a repair works from.
+    // Refused before comparing: the values of a violated header are defaults
+    // or guesses, and a write would replace the words a repair works from.
     if (recording.internals.state() == baseRecording::headerState::violated)
         throw baseRecording::formatViolation();
 
