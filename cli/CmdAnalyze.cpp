@@ -3,6 +3,7 @@
 #include "ArgParser.h"
 #include "Command.h"
 #include "DetectorConfigFiles.h"
+#include "InterruptWatch.h"
 #include "JsonLine.h"
 #include "OrderedOutput.h"
 #include "RecordingJson.h"
@@ -14,6 +15,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace cli {
@@ -75,9 +77,16 @@ int runAnalyze(std::span<const std::string> args)
         recordings.push_back(std::move(record));
     }
 
+    // A signal ends an applying run between two writes, never inside one.
+    std::optional<InterruptWatch> interrupt;
+    if (apply)
+        interrupt.emplace();
+    const auto interrupted = [&interrupt] { return interrupt && interrupt->token().stop_requested(); };
+
     OrderedOutput output(paths.size());
     std::atomic<bool> allDone{true};
     AnalysisRun::Callbacks callbacks;
+    callbacks.stopRequested = interrupted;
     callbacks.recordingProcessed = [&](std::size_t i, const RecordingAnalysisResult &found, const QString &problem) {
         const std::string &path = paths[i];
         if (!problem.isEmpty()) {
@@ -86,6 +95,10 @@ int runAnalyze(std::span<const std::string> args)
             return;
         }
         if (apply) {
+            if (interrupted()) {
+                output.put(i, {}, {});
+                return;
+            }
             RecordingAnalysisResult changes = found;
             changes.setAllMarks(true);
             try {
@@ -114,6 +127,8 @@ int runAnalyze(std::span<const std::string> args)
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (interrupted())
+        throw OperationFailed("interrupted; the recordings not listed were left unchanged");
     return allDone ? kExitSuccess : kExitFailed;
 }
 

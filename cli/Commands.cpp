@@ -48,7 +48,9 @@ std::span<const Command> commands()
          "  One object per file, in argument order: path, direction (\"in\" when caller ID was found, \"out\"\n"
          "  when DTMF digits were found, else null), cidNumber, cidName, dtmf. The detector settings come\n"
          "  from the program's \"DTMF.ini\" and \"CID.ini\" unless the options name other files. --apply first\n"
-         "  writes every finding into the recording, as the program's call analysis does with every cell marked.",
+         "  writes into the recording every value found that differs from it (finding nothing keeps what the\n"
+         "  logger stored; a file with nothing to write is left untouched; a damaged header is reported and\n"
+         "  never written). On SIGINT or SIGTERM it stops between two recordings and exits with 1.",
          runAnalyze},
         {"copy", "Copy recordings into a folder as recordings or WAV files, optionally timestamped",
          "--to DIR [--wav] [--timestamps] [--stock-audio DIR] [--organization FILE] [--overwrite] FILE...\n"
