@@ -1,4 +1,5 @@
 #include "ApplyFindings.h"
+#include "LocalPath.h"
 
 #include "xavRecording.h"
 
@@ -128,7 +129,7 @@ void applyAllFindings(const QHash<QString, RecordingAnalysisResult> &results,
             return;
         const QString &path = recordings[i]->path;
         try {
-            applyFindings(QFile::encodeName(path).toStdString(), results.value(path), appendOldValuesToNotes);
+            applyFindings(localpath::toBytes(path), results.value(path), appendOldValuesToNotes);
         } catch (const std::exception &) {
             if (callbacks.error)
                 callbacks.error(QStringLiteral("Can't apply changes to recording:\n%1").arg(path));

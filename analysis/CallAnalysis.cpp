@@ -1,4 +1,5 @@
 #include "CallAnalysis.h"
+#include "LocalPath.h"
 
 #include "ApplyFindings.h"
 #include "CallerIdDecoder.h"
@@ -65,7 +66,7 @@ RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, cons
 {
     RecordingAnalysisResult result;
     result.recording = recording;
-    const std::string path = QFile::encodeName(recording->path).toStdString();
+    const std::string path = localpath::toBytes(recording->path);
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         throw RecordingAnalysisError(QStringLiteral("File \"%1\" doesn't exist!").arg(recording->path).toStdString());

@@ -2,6 +2,7 @@
 #include "ApplyFindings.h"
 #include "ArgParser.h"
 #include "Command.h"
+#include "LocalPath.h"
 #include "DetectorConfigFiles.h"
 #include "InterruptWatch.h"
 #include "JsonLine.h"
@@ -73,7 +74,7 @@ int runAnalyze(std::span<const std::string> args)
     std::vector<RecordingInfoPtr> recordings;
     for (const auto &path : paths) {
         auto record = std::make_shared<RecordingInfo>();
-        record->path = QFile::decodeName(QByteArray::fromStdString(path));
+        record->path = localpath::fromBytes(path);
         recordings.push_back(std::move(record));
     }
 

@@ -1,5 +1,6 @@
 #include "ArgParser.h"
 #include "Command.h"
+#include "LocalPath.h"
 #include "InterruptWatch.h"
 #include "JsonLine.h"
 #include "OperationInputs.h"
@@ -39,7 +40,7 @@ int runAppend(std::span<const std::string> args)
         throw UsageError("expected at least one recording file");
 
     AppendSettings settings;
-    settings.outputFile = QString::fromStdString(*out);
+    settings.outputFile = localpath::fromBytes(*out);
     settings.callsToTimestamp = choice(parser, "timestamps", {"none", "first", "all"});
     settings.endOfRecordingTo = choice(parser, "end-of-recording", {"none", "last", "all"});
     settings.equalizeVolume = parser.has("equalize");

@@ -1,5 +1,6 @@
 #include "ArgParser.h"
 #include "Command.h"
+#include "LocalPath.h"
 #include "JsonLine.h"
 #include "OperationInputs.h"
 #include "RecordingsCopy.h"
@@ -25,7 +26,7 @@ int runCopy(std::span<const std::string> args)
     const bool overwrite = parser.has("overwrite");
     const auto report = [&](const QString &source, const QString &problem) {
         std::cout.flush();
-        std::cerr << "tessmar-cli: " << source.toStdString() << ": " << problem.toStdString() << '\n';
+        std::cerr << "tessmar-cli: " << localpath::toBytes(source) << ": " << problem.toStdString() << '\n';
         allDone = false;
     };
 
@@ -38,13 +39,13 @@ int runCopy(std::span<const std::string> args)
         return RecordingsCopy::Answer::No;
     };
     hooks.copied = [](const QString &source, const QString &destination) {
-        JsonLine().add("source", source.toStdString()).add("path", destination.toStdString()).writeTo(std::cout);
+        JsonLine().add("source", localpath::toBytes(source)).add("path", localpath::toBytes(destination)).writeTo(std::cout);
     };
     hooks.failed = [&](const RecordingsCopy::Failure &failure) {
         report(failure.source, failure.reason);
         return true;
     };
-    const CopySettings settings {QString::fromStdString(*folder), parser.has("timestamps"), parser.has("wav")};
+    const CopySettings settings {localpath::fromBytes(*folder), parser.has("timestamps"), parser.has("wav")};
     RecordingsCopy copy(settings, timestampAudio(parser), hooks);
     // One at a time, so that a question about an existing file names its source.
     for (const RecordingInfoPtr &recording : recordings) {

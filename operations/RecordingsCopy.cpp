@@ -1,4 +1,5 @@
 #include "RecordingsCopy.h"
+#include "LocalPath.h"
 
 #include "CopyDestination.h"
 #include "CopyROStreamCallback.h"
@@ -37,8 +38,8 @@ void copyWithTimestamp(const RecordingInfo &recording, const std::string &destin
     aggregationParameters p;
     p.timestampCalls = 1;
     p.endOfRecordingCalls = 0;
-    p.stockAudioFolder = audio.stockAudioFolder.toStdString();
-    p.organizationFile = audio.organizationFile.toStdString();
+    p.stockAudioFolder = localpath::toBytes(audio.stockAudioFolder);
+    p.organizationFile = localpath::toBytes(audio.organizationFile);
     aggregationEntry entry = aggregationEntryFor(recording);
     entry.notes.clear();
     p.entries.push_back(entry);
@@ -61,7 +62,7 @@ void copyWithTimestamp(const RecordingInfo &recording, const std::string &destin
 bool destinationExists(const QString &path)
 {
     std::error_code ec;
-    const fs::file_status status = fs::status(path.toStdString(), ec);
+    const fs::file_status status = fs::status(localpath::toBytes(path), ec);
     return !ec && status.type() != fs::file_type::not_found;
 }
 
@@ -70,11 +71,11 @@ bool destinationExists(const QString &path)
 void copyRecording(const RecordingInfo &recording, const QString &destination, bool convertToWav,
     bool addTimestamps, const TimestampAudio &audio)
 {
-    const std::string source = recording.path.toStdString();
+    const std::string source = localpath::toBytes(recording.path);
     std::error_code ec;
     if (!fs::exists(source, ec))
         throw std::runtime_error("File not found");
-    const std::string target = destination.toStdString();
+    const std::string target = localpath::toBytes(destination);
     if (addTimestamps)
         copyWithTimestamp(recording, target, convertToWav, audio);
     else if (convertToWav)
