@@ -42,10 +42,10 @@ public:
     class recfileImplementation;
     class streamImplementation;
 
-    /// Writes `outputPath` + "~xav" and moves it to `outputPath` on finish,
-    /// with `notes` as its notes. The output header takes its fields from the
-    /// recording at `headerSourcePath` (empty: `outputPath`), or defaults
-    /// when there is none.
+    /// Writes a temporary file beside `outputPath` (finishedOutput) and moves
+    /// it to `outputPath` on finish, with `notes` as its notes. The output
+    /// header takes its fields from the recording at `headerSourcePath`
+    /// (empty: `outputPath`), or defaults when there is none.
     static std::unique_ptr<auAggregator> toRecordingFile(const std::string &outputPath,
         const std::string &stockAudioFolder, const std::string &headerSourcePath, const std::string &notes);
     static std::unique_ptr<auAggregator> toStream(
