@@ -58,8 +58,8 @@ int runCopy(std::span<const std::string> args)
         const QString unfinished = copy.interruptedDestination();
         throw OperationFailed(unfinished.isEmpty()
                 ? std::string("interrupted; the copies listed were written")
-                : "interrupted; the copies listed were written, the unfinished " + unfinished.toStdString()
-                    + " was removed");
+                : "interrupted; the copies listed were written, the copy being written to "
+                    + unfinished.toStdString() + " was discarded");
     }
     return allDone ? kExitSuccess : kExitFailed;
 }
