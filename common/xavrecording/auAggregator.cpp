@@ -193,6 +193,8 @@ void auAggregator::appendFile(const std::string &path, bool applyGain, float gai
     xavRecording recording(path);
     std::vector<std::uint8_t> block(kBlockSize);
     for (std::int64_t offset = 0;;) {
+        if (m_interruptionPoint)
+            m_interruptionPoint();
         const std::int64_t got = recording.audio.read(offset, block.data(), std::int64_t(block.size()));
         if (got <= 0)
             break;
@@ -204,6 +206,11 @@ void auAggregator::appendFile(const std::string &path, bool applyGain, float gai
         m_impl->append(bytes);
         offset += got;
     }
+}
+
+void auAggregator::setInterruptionPoint(std::function<void()> interruptionPoint)
+{
+    m_interruptionPoint = std::move(interruptionPoint);
 }
 
 std::string auAggregator::clipPath(const std::string &name) const
