@@ -124,8 +124,8 @@ bool dlgAppendAndTimestampSettings::outputAccepted(const QString &output)
         return false;
     case AppendOutputState::Existing:
         return QMessageBox::question(this, QStringLiteral("File already exists"),
-                   output + QStringLiteral(" already exists.\n\nOverwrite?"), QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::No)
+                   output + QStringLiteral(" already exists.\n\nOverwrite?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     case AppendOutputState::Free:
         break;

@@ -78,10 +78,12 @@ fs::path temporaryPath(const fs::path &path)
 void moveIntoPlace(const fs::path &temporary, const fs::path &path)
 {
     if (const int error = syncPath(temporary, 0))
-        throw fs::filesystem_error("Can't write the finished output to the disk", temporary, errorCode(error));
+        throw fs::filesystem_error(
+            "Can't write the finished output to the disk", temporary, errorCode(error));
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
-        throw fs::filesystem_error("Can't move the finished output into place", temporary, path, errorCode(error));
+        throw fs::filesystem_error(
+            "Can't move the finished output into place", temporary, path, errorCode(error));
     }
     // The rename is durable only once the folder is. A folder that cannot be
     // synced (some network file systems) holds the new file all the same.

@@ -204,7 +204,8 @@ void tst_CopyAndAppend::copyAsksBeforeOverwriting()
     QVERIFY(!boxes.texts.isEmpty());
     QCOMPARE(boxes.texts.first(), QStringLiteral("File already exists|") + planted + " already exists.\n\nOverwrite?");
     if (!error.isEmpty())
-        QVERIFY2(boxes.texts.last().startsWith(QStringLiteral("Error|Failed to perform operation.\n\n") + error),
+        QVERIFY2(
+            boxes.texts.last().startsWith(QStringLiteral("Error|Failed to perform operation.\n\n") + error),
             qPrintable(boxes.texts.last()));
     QCOMPARE(testsupport::readFileBytes(planted.toStdString()) != before, overwritten);
     // The recording before the question was copied in any case.
@@ -287,10 +288,11 @@ void tst_CopyAndAppend::copyRefusesAnEmptyDestination()
     // The operation refuses it too, rather than copying into the working directory.
     boxes.texts.clear();
     const QString bareName = QStringLiteral("100500_20210305_Line1.au");
-    QVERIFY(!runRecordingsOperation(
-        nullptr, std::make_shared<CopyRecordingsOperation>(records(), CopySettings {QString(), false, false}, m_audio)));
+    QVERIFY(!runRecordingsOperation(nullptr,
+        std::make_shared<CopyRecordingsOperation>(records(), CopySettings {QString(), false, false}, m_audio)));
     QCOMPARE(boxes.texts,
-        QStringList {QStringLiteral("Error|Failed to perform operation.\n\nYou must specify a destination folder.")});
+        QStringList {
+            QStringLiteral("Error|Failed to perform operation.\n\nYou must specify a destination folder.")});
     QVERIFY(!QFile::exists(bareName));
 }
 
@@ -305,7 +307,8 @@ void tst_CopyAndAppend::appendDialogRefusesOneOfItsRecordings()
         boxAnswerer boxes;
         child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Error|The output file ") + path(name)), qPrintable(boxes.texts[0]));
+        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Error|The output file ") + path(name)),
+            qPrintable(boxes.texts[0]));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
@@ -328,7 +331,8 @@ void tst_CopyAndAppend::appendDialogAsksBeforeReplacing()
     child<QLineEdit>(dialog, "linOutputFile")->setText(path("old.au"));
     boxAnswerer boxes {QMessageBox::StandardButton(answer)};
     child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
-    QCOMPARE(boxes.texts, QStringList {QStringLiteral("File already exists|") + path("old.au") + " already exists.\n\nOverwrite?"});
+    QCOMPARE(boxes.texts,
+        QStringList {QStringLiteral("File already exists|") + path("old.au") + " already exists.\n\nOverwrite?"});
     const bool yes = answer == QMessageBox::Yes;
     QCOMPARE(dialog.result(), int(yes ? QDialog::Accepted : QDialog::Rejected));
     QCOMPARE(dialog.isVisible(), !yes);
@@ -356,7 +360,9 @@ void tst_CopyAndAppend::appendOperationStopsOnAMissingRecording()
     AppendSettings settings {path("old.au"), false, false, 0, 0};
     auto operation = std::make_shared<ConcatenateRecordingsOperation>(list, settings, m_audio);
     QVERIFY(!runRecordingsOperation(nullptr, operation));
-    QCOMPARE(boxes.texts, QStringList {QStringLiteral("Error|Failed to perform operation.\n\nFile not found:\n") + path("110000.au")});
+    QCOMPARE(boxes.texts,
+        QStringList {
+            QStringLiteral("Error|Failed to perform operation.\n\nFile not found:\n") + path("110000.au")});
     // Stopped before the first step: nothing was appended, let alone moved.
     QCOMPARE(operation->progressValue(), 0);
     QCOMPARE(testsupport::readFileBytes(path("old.au").toStdString()), before);
@@ -374,7 +380,8 @@ void tst_CopyAndAppend::abortEndsTheAppendWithNothingWritten()
     QFETCH(bool, existing);
     if (existing)
         testsupport::XavFixture().audio(30, 0x42).writeTo(m_dir->path() / "all.au");
-    const auto before = existing ? testsupport::readFileBytes(path("all.au").toStdString()) : std::vector<std::uint8_t> {};
+    const auto before
+        = existing ? testsupport::readFileBytes(path("all.au").toStdString()) : std::vector<std::uint8_t> {};
     auto operation = std::make_shared<ConcatenateRecordingsOperation>(
         records(), AppendSettings {path("all.au"), false, false, 1, 0}, m_audio);
     QVERIFY(operation->isAbortable());
@@ -382,9 +389,11 @@ void tst_CopyAndAppend::abortEndsTheAppendWithNothingWritten()
     operation->requestAbort();
     boxAnswerer boxes;
     QVERIFY(!runRecordingsOperation(nullptr, operation));
-    const QString outcome = existing ? QStringLiteral(" was left as it was.") : QStringLiteral(" was not created.");
+    const QString outcome
+        = existing ? QStringLiteral(" was left as it was.") : QStringLiteral(" was not created.");
     QCOMPARE(boxes.texts,
-        QStringList {QStringLiteral("Error|Failed to perform operation.\n\nAborted by user\n\nNothing was written; ")
+        QStringList {
+            QStringLiteral("Error|Failed to perform operation.\n\nAborted by user\n\nNothing was written; ")
             + path("all.au") + outcome});
     QCOMPARE(QFile::exists(path("all.au")), existing);
     if (existing)
@@ -398,8 +407,8 @@ void tst_CopyAndAppend::abortEndsTheCopyKeepingFinishedCopies()
     const QString planted = path("out") + QStringLiteral("/090000_20210305_Line1.au");
     testsupport::XavFixture().audio(300, 0x42).writeTo(planted.toStdString());
     const auto before = testsupport::readFileBytes(planted.toStdString());
-    auto operation
-        = std::make_shared<CopyRecordingsOperation>(records(), CopySettings {path("out"), false, false}, m_audio);
+    auto operation = std::make_shared<CopyRecordingsOperation>(
+        records(), CopySettings {path("out"), false, false}, m_audio);
     QVERIFY(operation->isAbortable());
     // While the question about the second recording is open, the user presses
     // Abort on the progress dialog, then Yes: the copy that Yes starts is dropped.
@@ -429,7 +438,8 @@ void tst_CopyAndAppend::abortEndsTheCopyKeepingFinishedCopies()
             + path("out") + QStringLiteral(".\nThe copy being written to ") + planted
             + QStringLiteral(" was discarded."));
     QCOMPARE(QDir(path("out")).entryList(QDir::Files),
-        (QStringList {QStringLiteral("090000_20210305_Line1.au"), QStringLiteral("100500_20210305_Line1.au")}));
+        (QStringList {
+            QStringLiteral("090000_20210305_Line1.au"), QStringLiteral("100500_20210305_Line1.au")}));
     QCOMPARE(testsupport::readFileBytes(planted.toStdString()), before);
 }
 

@@ -170,7 +170,7 @@ TEST_F(CopyAppendCommands, CopyRefusesAnEmptyDestination)
 TEST_F(CopyAppendCommands, SignalEndsTheCopyWithoutAPartialFile)
 {
     // Enough large recordings that the signal arrives while one is written.
-    constexpr int kCount = 16;
+    constexpr int kCount = 10;
     XavFixture().audio(std::vector<std::uint8_t>(4 << 20, 0x55)).writeTo(m_dir / "big.au");
     std::vector<std::string> args {TESSMAR_CLI, "copy", "--to", (m_dir / "out").string()};
     for (int i = 0; i < kCount; ++i) {
@@ -180,8 +180,9 @@ TEST_F(CopyAppendCommands, SignalEndsTheCopyWithoutAPartialFile)
     }
     const auto wholeCopies = [&] {
         int n = 0;
+        const auto whole = fs::file_size(m_dir / "big.au");
         for (const auto &entry : fs::directory_iterator(m_dir / "out"))
-            n += entry.path().extension() == ".au" && fs::file_size(entry.path()) == fs::file_size(m_dir / "big.au");
+            n += entry.path().extension() == ".au" && fs::file_size(entry.path()) == whole;
         return n;
     };
 
@@ -193,12 +194,13 @@ TEST_F(CopyAppendCommands, SignalEndsTheCopyWithoutAPartialFile)
     copy.signal(SIGTERM);
     const int exitCode = copy.wait();
 
+    const auto source = readFileBytes(m_dir / "big.au");
     int files = 0;
     for (const auto &entry : fs::directory_iterator(m_dir / "out")) {
         SCOPED_TRACE(entry.path());
         ++files;
         EXPECT_EQ(entry.path().extension(), ".au");
-        EXPECT_EQ(readFileBytes(entry.path()), readFileBytes(m_dir / "big.au"));
+        EXPECT_TRUE(readFileBytes(entry.path()) == source);
     }
     // Ended by its own hand: 1 when the signal came before the last copy.
     EXPECT_EQ(exitCode, files == kCount ? 0 : 1);

@@ -1,5 +1,6 @@
-#include "TempDir.h"
 #include "finishedOutput.h"
+
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

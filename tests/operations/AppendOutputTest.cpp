@@ -25,8 +25,11 @@ protected:
         fs::create_directories(m_dir / "rec");
         fs::create_directories(m_dir / "out");
         for (const char *name : {"a.au", "b.au"}) {
-            XavFixture().value("DATE", "20210305").value("TIME", name[0] == 'a' ? "090000" : "100000")
-                .audio(testsupport::audioPattern(300, unsigned(name[0]))).writeTo(m_dir / "rec" / name);
+            XavFixture()
+                .value("DATE", "20210305")
+                .value("TIME", name[0] == 'a' ? "090000" : "100000")
+                .audio(testsupport::audioPattern(300, unsigned(name[0])))
+                .writeTo(m_dir / "rec" / name);
             const std::string path = (m_dir / "rec" / name).string();
             xavRecording recording(path);
             m_records.push_back(std::make_shared<const RecordingInfo>(path, recording, Never));
@@ -51,8 +54,8 @@ TEST_F(AppendOutputTest, AnInputByAnyPathOrLinkIsRefused)
 {
     EXPECT_EQ(stateOf(m_dir / "out" / "new.au"), AppendOutputState::Free);
     EXPECT_EQ(stateOf(m_dir / "out" / "other.au"), AppendOutputState::Existing);
-    for (const fs::path &input : {m_dir / "rec" / "a.au", m_dir / "rec" / "b.au", m_dir / "out" / ".." / "rec" / "a.au",
-             m_dir / "out" / "symlink.au", m_dir / "out" / "hardlink.au"}) {
+    for (const fs::path &input : {m_dir / "rec" / "a.au", m_dir / "rec" / "b.au",
+             m_dir / "out" / ".." / "rec" / "a.au", m_dir / "out" / "symlink.au", m_dir / "out" / "hardlink.au"}) {
         SCOPED_TRACE(input);
         EXPECT_EQ(stateOf(input), AppendOutputState::AmongInputs);
     }

@@ -217,8 +217,8 @@ struct copyMode {
     bool wav;
 };
 
-const copyMode kCopyModes[] = {
-    {"Plain", false, false}, {"Wav", false, true}, {"Timestamped", true, false}, {"TimestampedWav", true, true}};
+const copyMode kCopyModes[] = {{"Plain", false, false}, {"Wav", false, true}, {"Timestamped", true, false},
+    {"TimestampedWav", true, true}};
 
 class RecordingsCopyModes : public RecordingsCopyTest, public ::testing::WithParamInterface<copyMode> {
 protected:
