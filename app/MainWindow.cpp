@@ -817,6 +817,7 @@ void MainWindow::on_actAppendRecordingsWithTimestamping_triggered()
     if (records.empty())
         return;
     dlgAppendAndTimestampSettings dialog(this);
+    dialog.setRecordings(records);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const AppendSettings settings = dialog.settings();

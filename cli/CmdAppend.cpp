@@ -1,3 +1,4 @@
+#include "AppendOutput.h"
 #include "ArgParser.h"
 #include "Command.h"
 #include "LocalPath.h"
@@ -46,14 +47,21 @@ int runAppend(std::span<const std::string> args)
     settings.equalizeVolume = parser.has("equalize");
     settings.stretch = parser.has("stretch");
 
-    std::error_code ec;
-    if (std::filesystem::exists(*out, ec) && !parser.has("overwrite"))
-        throw OperationFailed(*out + " exists (--overwrite replaces it)");
-
+    // Every recording or none: an append that left one out would look complete.
     bool allFound = true;
     const std::vector<RecordingInfoPtr> recordings = recordingsOf(parser.positional(), allFound);
-    if (recordings.empty())
-        throw OperationFailed("no recording to append");
+    if (!allFound)
+        throw OperationFailed("not every recording can be read; nothing was written");
+    switch (appendOutputState(settings.outputFile, recordings)) {
+    case AppendOutputState::AmongInputs:
+        throw OperationFailed(outputAmongInputsText(settings.outputFile).toStdString());
+    case AppendOutputState::Existing:
+        if (!parser.has("overwrite"))
+            throw OperationFailed(*out + " exists (--overwrite replaces it)");
+        break;
+    case AppendOutputState::Free:
+        break;
+    }
 
     aggregationParameters p = appendParameters(recordings, settings, timestampAudio(parser));
     std::string notes;
@@ -71,7 +79,7 @@ int runAppend(std::span<const std::string> args)
         sources.push_back(entry.path);
     JsonLine().add("path", std::filesystem::absolute(*out).string()).add("sources", sources).add("notes", notes)
         .writeTo(std::cout);
-    return allFound ? kExitSuccess : kExitFailed;
+    return kExitSuccess;
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #include "ArgParser.h"
 #include "Command.h"
+#include "InterruptWatch.h"
 #include "LocalPath.h"
 #include "JsonLine.h"
 #include "OperationInputs.h"
@@ -18,6 +19,8 @@ int runCopy(std::span<const std::string> args)
     const auto folder = parser.value("to");
     if (!folder)
         throw UsageError("--to DIR is required");
+    if (folder->empty())
+        throw UsageError("--to needs a folder; an empty one would copy into the working directory");
     if (parser.positional().empty())
         throw UsageError("expected at least one recording file");
 
@@ -46,11 +49,18 @@ int runCopy(std::span<const std::string> args)
         return true;
     };
     const CopySettings settings {localpath::fromBytes(*folder), parser.has("timestamps"), parser.has("wav")};
-    RecordingsCopy copy(settings, timestampAudio(parser), hooks);
+    InterruptWatch interrupt;
+    RecordingsCopy copy(settings, timestampAudio(parser), hooks, interrupt.token());
     // One at a time, so that a question about an existing file names its source.
     for (const RecordingInfoPtr &recording : recordings) {
         current = recording->path;
-        copy.run({recording});
+        if (copy.run({recording}) != RecordingsCopy::Ending::Interrupted)
+            continue;
+        const QString unfinished = copy.interruptedDestination();
+        throw OperationFailed(unfinished.isEmpty()
+                ? std::string("interrupted; the copies listed were written")
+                : "interrupted; the copies listed were written, the copy being written to "
+                    + unfinished.toStdString() + " was discarded");
     }
     return allDone ? kExitSuccess : kExitFailed;
 }
