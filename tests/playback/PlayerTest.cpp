@@ -15,12 +15,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <system_error>
+#include <thread>
 
 using namespace playbacktest;
 
@@ -296,16 +299,22 @@ TEST_F(Player, WritersLockNeitherStallsTheEventLoopNorEndsTheRecording)
     });
     bool endedWhileLocked = false;
     {
+        // A logger holds its lock for 2 s; it lets go by itself.
         lftest::LockHolder logger(path.toStdString(), true);
+        std::atomic<bool> released = false;
+        std::thread clock([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            logger.release();
+            released = true;
+        });
         sinceTick.start();
         ticker.start(10);
-        QElapsedTimer held;
-        held.start();
-        while (held.elapsed() < 2000) {
+        while (!released) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             endedWhileLocked = endedWhileLocked || player.state() != QAudio::ActiveState;
         }
         ticker.stop();
+        clock.join();
     }
     EXPECT_LT(longestGap, 100) << "the user-interface thread waited for the lock";
     EXPECT_FALSE(endedWhileLocked) << "a locked file is no end of the recording";
