@@ -1,10 +1,10 @@
 #pragma once
 
+#include "handle_lock.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
-
-#include "handle_lock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -103,7 +103,7 @@ private:
     const bool m_playback;
     std::shared_ptr<Postprocessor> m_postprocessor;
     mutable std::mutex m_lock; ///< the volume
-    /// The recording, the position and the read buffers. Taken before m_lock.
+    /// The file, the position and the read buffers. Taken before m_lock.
     mutable std::mutex m_streamLock;
     QString m_path;
     std::optional<lowlevel_file::handle_lock> m_file; ///< empty after close()
