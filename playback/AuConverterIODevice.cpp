@@ -1,16 +1,34 @@
 #include "AuConverterIODevice.h"
-#include "LocalPath.h"
 
+#include "LocalPath.h"
 #include "TestPostprocessor.h"
+#include "file_error.h"
 #include "g711.h"
+#include "read_lock.h"
 #include "xavRecording.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A writer's lock is tried once per pull, never waited for, in playback.
+constexpr lowlevel_file::timeout_t kTryOnce = std::chrono::milliseconds(0);
+// The audio output pulls every 20 ms; a pull that found the file locked is
+// repeated after as long.
+constexpr int kRetryMs = 20;
+
+} // namespace
 
 AuConverterIODevice::AuConverterIODevice(
     const QString &path, QObject *parent, bool playback, std::shared_ptr<Postprocessor>)
@@ -23,11 +41,31 @@ AuConverterIODevice::AuConverterIODevice(
     else
         m_postprocessor = std::make_shared<NullPostprocessor>();
     m_path = path;
-    m_recording = std::make_shared<xavRecording>(localpath::toBytes(path));
+    const std::string name = localpath::toBytes(path);
+    const std::string cannotOpen = "Can't open the recording " + path.toStdString();
+    try {
+        m_file.emplace(lowlevel_file::id(name), true, false, true, false);
+    } catch (const std::runtime_error &) {
+        throw std::runtime_error(cannotOpen);
+    }
+    // The header is read under our shared lock, so the recording's own lock
+    // cannot have to wait for a writer either.
+    std::optional<lowlevel_file::read_lock> reading;
+    try {
+        reading.emplace(*m_file, kTryOnce);
+    } catch (const lowlevel_file::temporarily_unavailable &) {
+        throw std::runtime_error("The recording is in use by another program: " + path.toStdString());
+    } catch (const std::runtime_error &) {
+        throw std::runtime_error(cannotOpen);
+    }
+    xavRecording recording(name);
     // Loading never throws for a bad file; a file that is not there (or
     // cannot be opened) would otherwise play as silence without a word.
-    if (m_recording->internals.state() == baseRecording::headerState::newFile)
-        throw std::runtime_error("Can't open the recording " + path.toStdString());
+    if (recording.internals.state() == baseRecording::headerState::newFile)
+        throw std::runtime_error(cannotOpen);
+    m_dataOffset = recording.internals.dataOffset();
+    m_dataSize = recording.audio.dataSize.get();
+    m_sizeUnknown = recording.audio.sizeUnknown.get();
 }
 
 AuConverterIODevice::~AuConverterIODevice() = default;
@@ -39,9 +77,9 @@ bool AuConverterIODevice::isSequential() const
 
 qint64 AuConverterIODevice::sizeLocked() const
 {
-    if (!m_recording)
+    if (!m_file)
         return 0;
-    return 2 * qint64(m_recording->audio.dataSize.get());
+    return 2 * m_dataSize;
 }
 
 qint64 AuConverterIODevice::size() const
@@ -59,7 +97,7 @@ qint64 AuConverterIODevice::pos() const
 bool AuConverterIODevice::seek(qint64 position)
 {
     std::lock_guard lock(m_streamLock);
-    if (!m_recording || position < 0 || position > sizeLocked())
+    if (!m_file || position < 0 || position > sizeLocked())
         return false;
     m_position = position & ~qint64(1);
     return true;
@@ -79,8 +117,9 @@ qint64 AuConverterIODevice::bytesAvailable() const
 void AuConverterIODevice::close()
 {
     std::lock_guard lock(m_streamLock);
-    m_recording.reset();
+    m_file.reset();
     m_position = 0;
+    m_waiting = false;
 }
 
 void AuConverterIODevice::setVolume(float volume)
@@ -100,29 +139,106 @@ void AuConverterIODevice::reloadPostprocessor()
     m_postprocessor->reload();
 }
 
-qint64 AuConverterIODevice::readRaw(qint64 sampleOffset, qint64 count)
+QString AuConverterIODevice::failure() const
 {
-    m_raw.resize(std::size_t(count));
-    qint64 got = m_recording->audio.read(sampleOffset, m_raw.data(), count);
-    // A recording the logger is still writing grows behind our back: look at
-    // its header again once the audio known so far is used up.
-    if (got < count && m_recording->audio.sizeUnknown.get()) {
-        m_recording->reload();
-        got += m_recording->audio.read(sampleOffset + got, m_raw.data() + got, count - got);
+    std::lock_guard lock(m_streamLock);
+    return m_failure;
+}
+
+bool AuConverterIODevice::waitingForFile() const
+{
+    std::lock_guard lock(m_streamLock);
+    return m_waiting;
+}
+
+std::optional<qint64> AuConverterIODevice::readAudio(qint64 offset, std::uint8_t *into, qint64 count)
+{
+    // A writer (the logger, an editor) holds the exclusive lock while it
+    // changes the file; the shared one keeps us out of its way.
+    std::optional<lowlevel_file::read_lock> reading;
+    try {
+        reading.emplace(*m_file, m_playback ? kTryOnce : lowlevel_file::timeout_t());
+    } catch (const lowlevel_file::temporarily_unavailable &) {
+        return std::nullopt;
     }
-    m_raw.resize(std::size_t(got));
-    return got;
+    const int fd = m_file->handle();
+    // A recording the logger is still writing grows behind our back: its
+    // audio reaches to the end of the file.
+    if (m_sizeUnknown) {
+        struct stat st { };
+        if (::fstat(fd, &st) != 0)
+            throw lowlevel_file::file_error(errno, "File read failed", m_file->path(), "fstat");
+        m_dataSize = std::max(m_dataSize, qint64(st.st_size) - m_dataOffset);
+    }
+    count = std::min(count, m_dataSize - offset);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, into + done, std::size_t(count - done), off_t(m_dataOffset + offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw lowlevel_file::file_error(errno, "File read failed", m_file->path(), "pread");
+        }
+        if (n == 0)
+            break; // the file is shorter than its header says
+        done += n;
+    }
+    return done;
+}
+
+void AuConverterIODevice::askForNextPull()
+{
+    // The output stops pulling after a read that delivered nothing; a
+    // readyRead() makes it pull again.
+    if (m_retryPending.exchange(true))
+        return;
+    QTimer::singleShot(kRetryMs, this, [this] {
+        m_retryPending = false;
+        Q_EMIT readyRead();
+    });
+}
+
+void AuConverterIODevice::fail(const QString &reason)
+{
+    qWarning() << "reading" << m_path << "failed:" << reason;
+    std::lock_guard lock(m_streamLock);
+    m_failure = reason;
+    m_waiting = false;
 }
 
 qint64 AuConverterIODevice::readData(char *data, qint64 maxSize)
 {
+    // The audio output calls this from its timer: an exception would leave
+    // through the event loop, and the output would call again 20 ms later.
+    try {
+        return readBlock(data, maxSize);
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fail(tr("Reading the recording failed"));
+    }
+    return 0;
+}
+
+qint64 AuConverterIODevice::readBlock(char *data, qint64 maxSize)
+{
     std::lock_guard lock(m_streamLock);
-    if (!m_recording || maxSize <= 0)
+    if (!m_file || !m_failure.isEmpty() || maxSize <= 0)
         return 0;
+    if (m_position >= sizeLocked() && !m_sizeUnknown)
+        return 0; // the end: no lock needed to know that
     const qint64 block = std::min(maxSize, m_playback ? kPlaybackBlock : kPlainBlock);
-    const qint64 samples = readRaw(m_position / 2, block / 2 + 1);
-    if (samples == 0)
+    m_raw.resize(std::size_t(block / 2 + 1));
+    const std::optional<qint64> got = readAudio(m_position / 2, m_raw.data(), qint64(m_raw.size()));
+    m_waiting = !got;
+    if (!got) {
+        askForNextPull();
         return 0;
+    }
+    const qint64 samples = *got;
+    if (samples <= 0)
+        return 0;
+    m_raw.resize(std::size_t(samples));
 
     const double linear = volume();
     const float gain = float(linear * linear * linear);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "handle_lock.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -8,14 +10,22 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
-
-class xavRecording;
 
 /// One recording's audio as a read-only, sequential device of 16-bit signed
 /// little-endian PCM, 8000 samples per second, mono. The µ-law bytes are
 /// expanded, scaled by the volume and handed to a postprocessor (the filter
 /// chain in playback mode). Positions and sizes are bytes of PCM output.
+///
+/// The file stays open from construction to `close()`: a recording deleted
+/// or renamed meanwhile plays on to its end. Each read takes the file's shared
+/// lock for a moment. In playback mode (read on the user-interface thread)
+/// a lock held by a writer is never waited for: the read delivers nothing,
+/// `waitingForFile()` says so, and the device asks for the next pull by
+/// readyRead(). Plain mode (read on worker threads) waits for the lock.
+/// A failed read is never thrown out of `readData`: it ends the stream and
+/// `failure()` gives the reason.
 ///
 /// Any thread: the audio output reads it on its own thread while the player
 /// seeks and closes it on the user-interface thread, so the stream state is
@@ -41,7 +51,8 @@ public:
     /// Playback mode installs the band-reject filter chain (and loads its
     /// settings at once); plain mode filters nothing. The postprocessor
     /// argument is ignored, as the mode decides. Throws std::runtime_error
-    /// when the file cannot be opened.
+    /// when the file cannot be opened, or when a writer holds its lock (the
+    /// constructor runs on the user-interface thread and does not wait).
     AuConverterIODevice(const QString &path, QObject *parent, bool playback,
         std::shared_ptr<Postprocessor> postprocessor = {});
     ~AuConverterIODevice() override;
@@ -63,6 +74,12 @@ public:
     void reloadPostprocessor();
 
     bool isPlaybackMode() const { return m_playback; }
+    /// Why reading stopped before the end (a failed read), empty while all is
+    /// well. Reads return 0 from then on.
+    QString failure() const;
+    /// The last read found the file locked by a writer and delivered
+    /// nothing; the next read tries again.
+    bool waitingForFile() const;
     /// Bytes handed out by reads since construction (seeks do not count).
     qint64 deliveredBytes() const { return m_delivered.load(); }
 
@@ -71,20 +88,34 @@ protected:
     qint64 readLineData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *data, qint64 maxSize) override;
 
+    /// Reads up to `count` bytes of audio from `offset` (in samples) into
+    /// `into`: the count read, 0 at the end, no value while a writer holds
+    /// the file's lock (playback mode only). Throws on a failed read. Called
+    /// with the stream lock held.
+    virtual std::optional<qint64> readAudio(qint64 offset, std::uint8_t *into, qint64 count);
+
 private:
-    qint64 readRaw(qint64 sampleOffset, qint64 count);
+    qint64 readBlock(char *data, qint64 maxSize);
+    void fail(const QString &reason);
+    void askForNextPull();
     qint64 sizeLocked() const;
 
     const bool m_playback;
     std::shared_ptr<Postprocessor> m_postprocessor;
     mutable std::mutex m_lock; ///< the volume
-    /// The recording, the position and the read buffers. Taken before m_lock.
+    /// The file, the position and the read buffers. Taken before m_lock.
     mutable std::mutex m_streamLock;
     QString m_path;
-    std::shared_ptr<xavRecording> m_recording;
+    std::optional<lowlevel_file::handle_lock> m_file; ///< empty after close()
+    qint64 m_dataOffset = 0;
+    qint64 m_dataSize = 0; ///< bytes of audio, grows while the logger writes
+    bool m_sizeUnknown = false; ///< the logger is still writing
     std::vector<std::uint8_t> m_raw;
     std::vector<std::int16_t> m_pcm;
     qint64 m_position = 0;
+    QString m_failure;
+    bool m_waiting = false;
+    std::atomic<bool> m_retryPending = false;
     std::atomic<qint64> m_delivered = 0;
     float m_volume = 1.0f;
 };

@@ -5,6 +5,7 @@
 #include <QAudioSink>
 #include <QDebug>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -48,7 +49,7 @@ bool AuPlayer::setDevice(const QAudioDevice &device)
     if (device.isNull() || !device.isFormatSupported(audioFormat()))
         return false;
 
-    const qint64 position = this->position();
+    const qint64 position = heardPosition();
     const QAudio::State previous = m_output ? m_output->state() : QAudio::StoppedState;
     if (m_output)
         m_output->stop();
@@ -83,7 +84,7 @@ bool AuPlayer::play(const QString &path)
 
     m_path = path;
     try {
-        m_decoder = new AuConverterIODevice(path, this, true);
+        m_decoder = createDecoder(path);
     } catch (const std::exception &e) {
         m_status = QString::fromStdString(e.what());
         qWarning() << "play" << path << m_status;
@@ -95,6 +96,11 @@ bool AuPlayer::play(const QString &path)
     m_status.clear();
     startOutput();
     return true;
+}
+
+AuConverterIODevice *AuPlayer::createDecoder(const QString &path)
+{
+    return new AuConverterIODevice(path, this, true);
 }
 
 void AuPlayer::startOutput()
@@ -156,7 +162,14 @@ QAudio::State AuPlayer::state()
     const QAudio::State state = m_output->state();
     if (state == QAudio::StoppedState && m_output->error() != QAudio::NoError)
         m_status = tr("Audio output error");
-    if (state == QAudio::IdleState && !drained())
+    if (state == QAudio::StoppedState || !m_decoder)
+        return state;
+    if (const QString failure = m_decoder->failure(); !failure.isEmpty()) {
+        m_status = failure;
+        m_output->stop();
+        return QAudio::StoppedState;
+    }
+    if (state == QAudio::IdleState && (m_decoder->waitingForFile() || !drained()))
         return QAudio::ActiveState;
     return state;
 }
@@ -164,6 +177,19 @@ QAudio::State AuPlayer::state()
 qint64 AuPlayer::position() const
 {
     return m_decoder ? m_decoder->pos() : 0;
+}
+
+qint64 AuPlayer::heardPosition() const
+{
+    if (!m_decoder)
+        return 0;
+    const qint64 position = m_decoder->pos();
+    if (!m_output || m_output->state() == QAudio::StoppedState)
+        return position;
+    const qint64 given = m_decoder->deliveredBytes() - m_deliveredAtStart;
+    const qint64 played = m_output->processedUSecs() * (bitsPerSecond() / 8) / 1000000;
+    const qint64 queued = std::clamp<qint64>(given - played, 0, given);
+    return std::max<qint64>(position - queued, 0) & ~qint64(1);
 }
 
 qint64 AuPlayer::size() const

@@ -24,8 +24,10 @@ public:
     explicit AuPlayer(const QAudioDevice &device, QObject *parent = nullptr);
     ~AuPlayer() override;
 
-    /// Switches the output, keeping the position and the paused state. False,
-    /// changing nothing, when the device is null or cannot play the format.
+    /// Switches the output, keeping the paused state; playback goes on from
+    /// the position heard, not from where the decoder has read ahead to.
+    /// False, changing nothing, when the device is null or cannot play the
+    /// format.
     bool setDevice(const QAudioDevice &device);
     QAudioDevice device() const { return m_device; }
     bool hasOutput() const { return m_output != nullptr; }
@@ -39,13 +41,20 @@ public:
 
     /// The output's state. An output that went idle for lack of data counts
     /// as active until what it was given has been played out: the output
-    /// turns idle while the end of the call is still in the speaker.
+    /// turns idle while the end of the call is still in the speaker; and
+    /// while the decoder waits for a writer's lock on the file. A failed
+    /// read stops the output (stopped state, the reason in `status()`).
     QAudio::State state();
-    /// What went wrong last (no device, a file that cannot be opened, an
-    /// output error), empty while all is well.
+    /// What went wrong last (no device, a file that cannot be opened, a
+    /// failed read, an output error), empty while all is well.
     QString status() const { return m_status; }
 
+    /// The decoder's read position, which runs ahead of the speaker by what
+    /// the output holds.
     qint64 position() const;
+    /// The position being heard: the read position less what the output
+    /// has been given and not yet played.
+    qint64 heardPosition() const;
     qint64 size() const;
     /// Returns the position reached (rounded to a whole sample; an
     /// out-of-range position is refused and the position kept).
@@ -55,6 +64,11 @@ public:
     float volume() const { return m_volume; }
     void reloadFilters();
     int bitsPerSecond() const;
+
+protected:
+    /// The decoding device for `path`, in playback mode, owned by this
+    /// player; throws when the file cannot be opened.
+    virtual AuConverterIODevice *createDecoder(const QString &path);
 
 private:
     void startOutput();

@@ -1,4 +1,5 @@
 #include "AuConverterIODevice.h"
+#include "ChildProcess.h"
 #include "LocalPath.h"
 #include "PlaybackTestSupport.h"
 #include "XavFixture.h"
@@ -6,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 using playbacktest::writeRecording;
 
@@ -148,6 +154,106 @@ TEST_F(Decoder, RecordingStillBeingWrittenIsReadAsFarAsItGoes)
     whole.insert(whole.end(), more.begin(), more.end());
     EXPECT_EQ(samplesOf(got), playbacktest::decodeUlaw(whole));
     EXPECT_EQ(device.size(), 10000);
+}
+
+TEST_F(Decoder, RecordingDeletedWhileReadIsReadToItsEnd)
+{
+    // The logger's retention or a file manager removes a recording while it
+    // plays: the open file still holds the audio.
+    const auto audio = testsupport::audioPattern(20000, 3);
+    for (const bool playback : { true, false }) {
+        SCOPED_TRACE(playback ? "playback" : "plain");
+        auto device = open(audio, playback);
+        QByteArray got = device->read(4000);
+        std::filesystem::remove(m_dir / ("r" + std::to_string(m_count - 1) + ".au"));
+        for (QByteArray block; !(block = device->read(100000)).isEmpty();)
+            got += block;
+        EXPECT_EQ(samplesOf(got), playbacktest::decodeUlaw(audio));
+        EXPECT_TRUE(device->failure().isEmpty());
+    }
+}
+
+// A device whose file fails to read after its first blocks, as a failing disk
+// or a vanished network share does.
+class FailingDecoder : public AuConverterIODevice {
+public:
+    FailingDecoder(const QString &path, int goodReads)
+        : AuConverterIODevice(path, nullptr, true)
+        , m_goodReads(goodReads)
+    {
+    }
+    int reads = 0;
+
+protected:
+    std::optional<qint64> readAudio(qint64 offset, std::uint8_t *into, qint64 count) override
+    {
+        if (++reads > m_goodReads)
+            throw std::system_error(EIO, std::system_category(), "File read failed");
+        return AuConverterIODevice::readAudio(offset, into, count);
+    }
+
+private:
+    int m_goodReads;
+};
+
+TEST_F(Decoder, FailedReadEndsTheStreamWithItsReasonAndIsNotRepeated)
+{
+    const auto path = writeRecording(m_dir, "failing.au", testsupport::audioPattern(20000, 5));
+    FailingDecoder device(QString::fromStdString(path.string()), 2);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    EXPECT_EQ(device.read(100000).size(), AuConverterIODevice::kPlaybackBlock);
+    EXPECT_EQ(device.read(100000).size(), AuConverterIODevice::kPlaybackBlock);
+    EXPECT_TRUE(device.failure().isEmpty());
+
+    QByteArray third;
+    EXPECT_NO_THROW(third = device.read(100000));
+    EXPECT_TRUE(third.isEmpty());
+    EXPECT_TRUE(device.failure().contains(QStringLiteral("File read failed"))) << device.failure().toStdString();
+    EXPECT_FALSE(device.waitingForFile());
+    EXPECT_TRUE(device.read(100000).isEmpty());
+    EXPECT_EQ(device.reads, 3) << "a failed stream reads the file no more";
+    EXPECT_EQ(device.pos(), 2 * AuConverterIODevice::kPlaybackBlock);
+}
+
+TEST_F(Decoder, WritersLockIsTriedNotWaitedForInPlayback)
+{
+    const auto audio = testsupport::audioPattern(20000, 9);
+    auto device = open(audio, true);
+    const auto path = m_dir / "r0.au";
+    QByteArray got = device->read(100000);
+    int pullsAsked = 0;
+    QObject::connect(device.get(), &QIODevice::readyRead, [&] { ++pullsAsked; });
+    {
+        lftest::LockHolder writer(path, true);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(device->read(100000).isEmpty());
+        EXPECT_TRUE(device->waitingForFile());
+        EXPECT_FALSE(device->atEnd());
+        EXPECT_TRUE(device->failure().isEmpty());
+        // The output stops pulling after an empty read: the device asks it
+        // to pull again.
+        while (pullsAsked == 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_GT(pullsAsked, 0);
+        EXPECT_TRUE(device->read(100000).isEmpty()) << "still locked";
+    }
+    for (QByteArray block; !(block = device->read(100000)).isEmpty();)
+        got += block;
+    EXPECT_FALSE(device->waitingForFile());
+    EXPECT_EQ(samplesOf(got), playbacktest::decodeUlaw(audio));
+}
+
+TEST_F(Decoder, FileAWriterHoldsIsRefusedAtConstructionWithoutWaiting)
+{
+    const auto path = writeRecording(m_dir, "busy.au", testsupport::audioPattern(1000));
+    lftest::LockHolder writer(path, true);
+    try {
+        AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true);
+        ADD_FAILURE() << "opened a file that a writer holds";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(Decoder, MissingFileIsRefusedAtConstruction)

@@ -1,4 +1,6 @@
+#include "AuConverterIODevice.h"
 #include "AuPlayer.h"
+#include "ChildProcess.h"
 #include "DemoSignals.h"
 #include "PlaybackTestSupport.h"
 
@@ -10,12 +12,18 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <system_error>
+#include <thread>
 
 using namespace playbacktest;
 
@@ -232,19 +240,127 @@ TEST_F(Player, PauseResumeSeekAndStop)
     EXPECT_EQ(player.state(), QAudio::StoppedState);
 }
 
-TEST_F(Player, SwitchingTheDeviceKeepsPositionAndPause)
+TEST_F(Player, SwitchingTheDeviceWhilePausedKeepsTheHeardPositionAndPause)
 {
     AuPlayer player(m_device);
     ASSERT_TRUE(player.play(recording("switch.au", callAudio(3.0))));
-    ASSERT_TRUE(spinUntil([&] { return player.position() > 4000; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return player.heardPosition() > 4000; }, 5000));
     player.suspend();
     spinFor(50);
-    const qint64 at = player.position();
+    const qint64 at = player.heardPosition();
     ASSERT_TRUE(player.setDevice(m_device));
     EXPECT_EQ(player.position(), at);
     EXPECT_EQ(player.state(), QAudio::SuspendedState);
     EXPECT_FALSE(player.setDevice(QAudioDevice())) << "a null device is refused";
     EXPECT_TRUE(player.hasOutput());
+}
+
+TEST_F(Player, SwitchingTheDeviceResumesWhereTheListenerIs)
+{
+    AuPlayer player(m_device);
+    ASSERT_TRUE(player.play(recording("heard.au", callAudio(4.0))));
+    // Well into the call, with the output's buffer filled ahead of the speaker.
+    ASSERT_TRUE(spinUntil([&] { return player.heardPosition() > 16000; }, 5000));
+    const qint64 readAhead = player.position();
+    const qint64 heard = player.heardPosition();
+    EXPECT_LT(heard, readAhead - 4000) << "the output holds a good part of a second";
+    ASSERT_TRUE(player.setDevice(m_device));
+    // Only the time between the two calls lies between them.
+    EXPECT_NEAR(double(player.position()), double(heard), 1600.0);
+    EXPECT_LT(player.position(), readAhead - 4000) << "resumed where the decoder had read to";
+    EXPECT_EQ(player.state(), QAudio::ActiveState);
+}
+
+TEST_F(Player, RecordingDeletedWhilePlayingPlaysToItsEnd)
+{
+    AuPlayer player(m_device);
+    const QString path = recording("deleted.au", callAudio(1.5));
+    ASSERT_TRUE(player.play(path));
+    ASSERT_TRUE(spinUntil([&] { return player.position() > 0; }, 3000));
+    std::filesystem::remove(path.toStdString());
+    ASSERT_TRUE(playedOut(player, 10000));
+    EXPECT_EQ(player.position(), player.size());
+    EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
+}
+
+TEST_F(Player, WritersLockNeitherStallsTheEventLoopNorEndsTheRecording)
+{
+    AuPlayer player(m_device);
+    const QString path = recording("locked.au", callAudio(3.0));
+    ASSERT_TRUE(player.play(path));
+    ASSERT_TRUE(spinUntil([&] { return player.position() > 0; }, 3000));
+
+    // The longest time the event loop went without serving a 10 ms timer.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    bool endedWhileLocked = false;
+    {
+        // A logger holds its lock for 2 s; it lets go by itself.
+        lftest::LockHolder logger(path.toStdString(), true);
+        std::atomic<bool> released = false;
+        std::thread clock([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            logger.release();
+            released = true;
+        });
+        sinceTick.start();
+        ticker.start(10);
+        while (!released) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            endedWhileLocked = endedWhileLocked || player.state() != QAudio::ActiveState;
+        }
+        ticker.stop();
+        clock.join();
+    }
+    // Waiting for the lock shows as the logger's whole 2 s; the bound leaves
+    // room for a loaded machine that holds a thread back now and then.
+    EXPECT_LT(longestGap, 1000) << "the user-interface thread waited for the lock";
+    EXPECT_FALSE(endedWhileLocked) << "a locked file is no end of the recording";
+    ASSERT_TRUE(playedOut(player, 10000));
+    EXPECT_EQ(player.position(), player.size()) << "played on to the end once the lock was gone";
+    EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
+}
+
+// Plays through a decoding device whose file fails to read after a second.
+class PlayerWithFailingFile : public AuPlayer {
+public:
+    using AuPlayer::AuPlayer;
+
+protected:
+    AuConverterIODevice *createDecoder(const QString &path) override
+    {
+        class FailingDecoder : public AuConverterIODevice {
+        public:
+            FailingDecoder(const QString &path, QObject *parent)
+                : AuConverterIODevice(path, parent, true)
+            {
+            }
+
+        protected:
+            std::optional<qint64> readAudio(qint64 offset, std::uint8_t *into, qint64 count) override
+            {
+                if (offset >= kRate)
+                    throw std::system_error(EIO, std::system_category(), "File read failed");
+                return AuConverterIODevice::readAudio(offset, into, count);
+            }
+        };
+        return new FailingDecoder(path, this);
+    }
+};
+
+TEST_F(Player, FailedReadStopsTheRecordingWithItsReasonOnce)
+{
+    PlayerWithFailingFile player(m_device);
+    ASSERT_TRUE(player.play(recording("failing.au", callAudio(3.0))));
+    ASSERT_TRUE(playedOut(player, 10000));
+    EXPECT_EQ(player.state(), QAudio::StoppedState);
+    EXPECT_TRUE(player.status().contains(QStringLiteral("File read failed"))) << player.status().toStdString();
+    spinFor(200);
+    EXPECT_EQ(player.state(), QAudio::StoppedState) << "the output does not try again";
 }
 
 TEST_F(Player, FileThatCannotBeOpenedLeavesThePlayerIdleWithAStatus)
