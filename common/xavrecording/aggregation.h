@@ -29,8 +29,11 @@ struct aggregationParameters {
     int endOfRecordingCalls = 0;
     bool writeRecordingFile = true;
     std::string outputPath;
-    /// The recording whose logger fields the output header takes; empty:
-    /// the recording already at `outputPath` (defaults when there is none).
+    /// The recording that the output is a copy of (a timestamped copy): the
+    /// output keeps its header fields and extended entries, notes included,
+    /// but is not sealed. Empty: the output takes the logger fields of the
+    /// recording already at `outputPath` (defaults when there is none) and
+    /// the summary as its notes.
     std::string headerSourcePath;
     std::string stockAudioFolder;
     /// Announcement before everything; empty for none.

@@ -1,5 +1,6 @@
 #include "auAggregator.h"
 
+#include "auExtended.h"
 #include "g711.h"
 #include "stockClips.h"
 #include "xavRecording.h"
@@ -51,6 +52,18 @@ void copyHeaderFields(xavRecording &to, xavRecording &from)
     copyProp(to.internals.cidDecoded, from.internals.cidDecoded);
 }
 
+/// What a copy of the same call keeps besides: the format tag and every
+/// extended entry (notes, caller ID, name, DTMF, lookups, entries of other
+/// programs), but not the digest, which was taken of the source's audio.
+void copyCallIdentity(xavRecording &to, xavRecording &from)
+{
+    copyProp(to.internals.signature, from.internals.signature);
+    for (const std::string &key : from.internals.extendedEntries.keys()) {
+        if (key != au::xavex::integrityDiscriminator::key)
+            to.internals.extendedEntries.set(key, from.internals.extendedEntries.get(key));
+    }
+}
+
 void moveReplacing(const fs::path &from, const fs::path &to)
 {
     std::error_code ec;
@@ -85,7 +98,8 @@ public:
         : implementation(stockAudioFolder)
         , m_outputPath(std::move(outputPath))
         , m_tempPath(m_outputPath + "~xav")
-        , m_headerSourcePath(headerSourcePath.empty() ? m_outputPath : std::move(headerSourcePath))
+        , m_sameCall(!headerSourcePath.empty())
+        , m_headerSourcePath(m_sameCall ? std::move(headerSourcePath) : m_outputPath)
         , m_notes(std::move(notes))
     {
         // A leftover of an earlier run would lend its audio and entries to this one.
@@ -132,8 +146,11 @@ public:
         {
             xavRecording headerSource(m_headerSourcePath);
             copyHeaderFields(*m_temp, headerSource);
+            if (m_sameCall)
+                copyCallIdentity(*m_temp, headerSource);
         }
-        m_temp->user.notes.set(m_notes);
+        if (!m_sameCall)
+            m_temp->user.notes.set(m_notes);
         m_temp->file.flush();
         m_holder.reset();
         m_temp.reset();
@@ -144,6 +161,8 @@ public:
 private:
     std::string m_outputPath;
     std::string m_tempPath;
+    /// The output is a copy of the header source's call, not a new recording.
+    bool m_sameCall;
     std::string m_headerSourcePath;
     std::string m_notes;
     std::unique_ptr<xavRecording> m_temp;

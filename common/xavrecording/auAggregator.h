@@ -42,10 +42,12 @@ public:
     class recfileImplementation;
     class streamImplementation;
 
-    /// Writes `outputPath` + "~xav" and moves it to `outputPath` on finish,
-    /// with `notes` as its notes. The output header takes its fields from the
-    /// recording at `headerSourcePath` (empty: `outputPath`), or defaults
-    /// when there is none.
+    /// Writes `outputPath` + "~xav" and moves it to `outputPath` on finish.
+    /// With a `headerSourcePath`, the output is a copy of that recording's
+    /// call: it takes its header fields, format tag and extended entries
+    /// (its notes among them), but no digest, so it is not sealed. Without,
+    /// the output takes the logger fields of the recording already at
+    /// `outputPath` (defaults when there is none) and `notes` as its notes.
     static std::unique_ptr<auAggregator> toRecordingFile(const std::string &outputPath,
         const std::string &stockAudioFolder, const std::string &headerSourcePath, const std::string &notes);
     static std::unique_ptr<auAggregator> toStream(
