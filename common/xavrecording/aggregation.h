@@ -65,7 +65,10 @@ void runAggregation(const aggregationParameters &parameters);
 
 /// "%Y/%m/%d %H:%M:%S" of the calendar time.
 std::string formatStartTime(const CVEKDateTime &time);
-/// Each entry's formatted start time and notes, each followed by "\r\n".
-std::string aggregationSummary(const std::vector<aggregationEntry> &entries);
+/// Each entry's formatted start time and notes, each followed by "\r\n";
+/// when stretching, a last line says how much silence that inserted.
+std::string aggregationSummary(const aggregationParameters &parameters);
+/// The length of a recording's audio in seconds; 0 when it cannot be read.
+double audioSeconds(const std::string &path);
 /// The peak of the µ-law expansion of a recording's audio (0 to 32124).
 int measurePeak(const std::string &path, const std::function<void()> &interruptionPoint = {});

@@ -142,6 +142,24 @@ TEST_F(CopyAppendCommands, AppendJoinsInStartOrder)
     EXPECT_EQ(std::stoul(info.out), spoken + 500 + 800);
 }
 
+TEST_F(CopyAppendCommands, AppendStretchPutsTheRealGapBetweenCalls)
+{
+    // 0.1 s from 09:00:00, then a call at 09:00:02: 1.9 s of silence between.
+    const std::string early = (m_dir / "early.au").string();
+    const std::string late = (m_dir / "late.au").string();
+    XavFixture().value("DATE", "20210305").value("TIME", "090000").audio(800, 0x11).writeTo(early);
+    XavFixture().value("DATE", "20210305").value("TIME", "090002").audio(500, 0x22).writeTo(late);
+    const auto r = tool({"append", "--stretch", "--out", out("all.au"), "--stock-audio", clips(), late, early});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(json(r.out).value("notes").toString().toStdString().find(
+                  "Stretched to real time: 00:00:02 of silence inserted"),
+        std::string::npos)
+        << r.out;
+    const auto info = runProcess({TESSMAR_SOX, "--i", "-s", out("all.au")});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(std::stoul(info.out), 800u + 15200u + 500u);
+}
+
 TEST_F(CopyAppendCommands, AppendRefusesToReplaceAndBadWords)
 {
     XavFixture().audio(10, 0x42).writeTo(out("all.au"));

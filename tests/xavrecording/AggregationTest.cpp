@@ -216,6 +216,26 @@ TEST_F(AggregationTest, OutputHeaderCarriesTheSummaryAsNotes)
     EXPECT_EQ(outputAudio(), expected({"r0", "r1", "r2"}));
 }
 
+TEST_F(AggregationTest, StretchedSummarySaysHowMuchSilenceWasInserted)
+{
+    aggregationParameters p = request();
+    p.entries.resize(2);
+    p.entries[0].stretchSeconds = 2.0;
+    p.entries[1].stretchSeconds = 1.5;
+    std::string message;
+    p.onMessage = [&](const std::string &text) { message = text; };
+    runAggregation(p);
+    EXPECT_EQ(message, "2021/03/05 14:07:09\r\nfirst note\r\n1987/11/30 09:00:00\r\n\r\n");
+
+    p.stretchToRealtime = true;
+    runAggregation(p);
+    const std::string summary = "2021/03/05 14:07:09\r\nfirst note\r\n1987/11/30 09:00:00\r\n\r\n"
+                                "Stretched to real time: 00:00:04 of silence inserted\r\n";
+    EXPECT_EQ(message, summary);
+    EXPECT_EQ(xavRecording(output()).user.notes.get(), summary);
+    EXPECT_EQ(outputAudio(), expected({"r0", "~16000", "r1", "~12000"}));
+}
+
 TEST_F(AggregationTest, HeaderSourceLendsItsFieldsAndEntriesButNotItsSealToTheOutput)
 {
     {
