@@ -64,7 +64,7 @@ private:
             call(m_p.onAnalyzing, entry.path);
             std::error_code ec;
             if (!std::filesystem::exists(entry.path, ec) || ec)
-                throw std::runtime_error(entry.path);
+                throw aggregationFileMissing(entry.path);
             peaks.push_back(measurePeak(entry.path, [this] { interruptionPoint(); }));
         }
         const int loudest = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
@@ -79,7 +79,7 @@ private:
         const float gain = m_p.equalizeVolume ? m_gains[index] : 1.0f;
         if (first && !m_p.organizationFile.empty()) {
             call(m_p.onAppending, m_p.organizationFile);
-            aggregator.appendFile(m_p.organizationFile, false, 1.0f);
+            aggregator.appendAnnouncement(m_p.organizationFile);
         }
         if (m_p.timestampCalls == 2 || (m_p.timestampCalls == 1 && first)) {
             const CVEKDateTime &t = entry.startTime;

@@ -1,5 +1,6 @@
 #include "auAggregator.h"
 
+#include "announcementAudio.h"
 #include "auExtended.h"
 #include "g711.h"
 #include "stockClips.h"
@@ -211,14 +212,19 @@ auAggregator::auAggregator(std::unique_ptr<implementation> impl)
 
 auAggregator::~auAggregator() = default;
 
+void auAggregator::requireAppendable(const std::string &path) const
+{
+    if (fileMissing(path))
+        throw aggregationFileMissing(path);
+    if (!m_impl)
+        throw std::logic_error("aggregation appended to after it finished");
+}
+
 void auAggregator::appendFile(const std::string &path, bool applyGain, float gain)
 {
     if (path.empty())
         return;
-    if (fileMissing(path))
-        throw std::runtime_error(path);
-    if (!m_impl)
-        throw std::logic_error("aggregation appended to after it finished");
+    requireAppendable(path);
     const std::array<std::uint8_t, 256> *table = applyGain ? &gainTable(gain) : nullptr;
     xavRecording recording(path);
     std::vector<std::uint8_t> block(kBlockSize);
@@ -241,9 +247,20 @@ std::string auAggregator::clipPath(const std::string &name) const
     return (fs::path(m_impl ? m_impl->stockAudioFolder() : std::string()) / (name + ".au")).string();
 }
 
+void auAggregator::appendAnnouncement(const std::string &path)
+{
+    if (path.empty())
+        return;
+    requireAppendable(path);
+    announcementAudio announcement(path);
+    std::vector<std::uint8_t> block(kBlockSize);
+    while (const std::size_t got = announcement.read(block))
+        m_impl->append(std::span(block).first(got));
+}
+
 void auAggregator::appendClip(const std::string &name)
 {
-    appendFile(clipPath(name), false, 1.0f);
+    appendAnnouncement(clipPath(name));
 }
 
 void auAggregator::sayYear(int year)

@@ -6,7 +6,14 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
+
+/// A file to append does not exist; the text is its path.
+class aggregationFileMissing : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// Joins µ-law audio from recording files and stock clips into one output:
 /// a new recording file or a stream sink. Lives for one run on one thread.
@@ -59,10 +66,15 @@ public:
     auAggregator &operator=(const auAggregator &) = delete;
 
     /// Appends a recording's audio, each byte through the gain table of
-    /// `gain` when `applyGain`. Throws std::runtime_error(path) when the file
+    /// `gain` when `applyGain`. Throws aggregationFileMissing when the file
     /// does not exist; an empty path appends nothing.
     void appendFile(const std::string &path, bool applyGain, float gain);
-    /// The stock clip `name` + ".au" of the stock audio folder, without gain.
+    /// Appends an announcement without gain, converted to µ-law where needed
+    /// (see announcementAudio). Throws aggregationFileMissing when the file
+    /// does not exist, the errors of announcementAudio for a file that is not
+    /// usable; an empty path appends nothing.
+    void appendAnnouncement(const std::string &path);
+    /// The stock clip `name` + ".au" of the stock audio folder, as an announcement.
     void appendClip(const std::string &name);
     void sayYear(int year);
     void sayMonth(int month);
@@ -76,6 +88,8 @@ public:
     std::string clipPath(const std::string &name) const;
 
 private:
+    /// Throws aggregationFileMissing for a missing file, logic_error after finish().
+    void requireAppendable(const std::string &path) const;
     const std::array<std::uint8_t, 256> &gainTable(float gain);
 
     std::unique_ptr<implementation> m_impl;

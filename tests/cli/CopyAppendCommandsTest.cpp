@@ -160,6 +160,28 @@ TEST_F(CopyAppendCommands, AppendStretchPutsTheRealGapBetweenCalls)
     EXPECT_EQ(std::stoul(info.out), 800u + 15200u + 500u);
 }
 
+TEST_F(CopyAppendCommands, AppendTakesSoxsSixteenBitAnnouncementAndRefusesOtherRates)
+{
+    const auto tone = [](const std::string &rate, const std::string &path) {
+        return runProcess({TESSMAR_SOX, "-n", "-r", rate, "-c", "1", "-b", "16", path, "synth", "0.05", "sine", "440"});
+    };
+    // What sox makes of a spoken clip unless told otherwise: 16-bit linear samples.
+    const std::string org = (m_dir / "org.au").string();
+    ASSERT_EQ(tone("8000", org).exitCode, 0);
+    auto r = tool({"append", "--out", out("all.au"), "--organization", org, "--stock-audio", clips(), first()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto info = runProcess({TESSMAR_SOX, "--i", "-e", out("all.au")});
+    EXPECT_NE(info.out.find("u-law"), std::string::npos) << info.out;
+    EXPECT_EQ(std::stoul(runProcess({TESSMAR_SOX, "--i", "-s", out("all.au")}).out), 400u + 800u);
+
+    const std::string loud = (m_dir / "loud.wav").string();
+    ASSERT_EQ(tone("44100", loud).exitCode, 0);
+    r = tool({"append", "--out", out("other.au"), "--organization", loud, "--stock-audio", clips(), first()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(loud + ": WAV, 16-bit PCM, 44100 Hz, 1 channel"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out("other.au")));
+}
+
 TEST_F(CopyAppendCommands, AppendRefusesToReplaceAndBadWords)
 {
     XavFixture().audio(10, 0x42).writeTo(out("all.au"));
