@@ -1,5 +1,6 @@
 #include "ConcatenateRecordingsOperation.h"
 
+#include "FailureText.h"
 #include "OperationTexts.h"
 
 ConcatenateRecordingsOperation::ConcatenateRecordingsOperation(
@@ -30,8 +31,11 @@ void ConcatenateRecordingsOperation::perform()
     p.onFinished = [this](bool ok) { setResult(ok, errorText()); };
     try {
         runAggregation(p);
-    } catch (const std::runtime_error &e) {
+    } catch (const aggregationFileMissing &e) {
         setResult(false, OperationTexts::fileNotFound(QString::fromStdString(e.what())));
+        requestAbort();
+    } catch (const std::exception &e) {
+        setResult(false, OperationTexts::appendFailed(m_settings.outputFile, failureText(e)));
         requestAbort();
     }
 }

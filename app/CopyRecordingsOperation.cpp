@@ -33,12 +33,13 @@ bool CopyRecordingsOperation::failed(const RecordingsCopy::Failure &failure)
 {
     if (failure.timestamping) {
         // The run goes on with the next recording and ends as failed.
-        setResult(false, OperationTexts::fileNotFound(failure.reason));
+        setResult(false,
+            failure.fileMissing ? OperationTexts::fileNotFound(failure.reason)
+                                : OperationTexts::copyFailed(failure.source, failure.destination, failure.reason));
         requestAbort();
         return true;
     }
-    setResult(false,
-        QStringLiteral("Can't copy\n%1\nto %2\n\n%3").arg(failure.source, failure.destination, failure.reason));
+    setResult(false, OperationTexts::copyFailed(failure.source, failure.destination, failure.reason));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CopyDestination.h"
 #include "CopyROStreamCallback.h"
+#include "FailureText.h"
 #include "OutputFile.h"
 #include "RecordingsAppend.h"
 #include "WavWriter.h"
@@ -53,8 +54,10 @@ void copyWithTimestamp(const RecordingInfo &recording, const std::string &destin
     }
     try {
         runAggregation(p);
+    } catch (const aggregationFileMissing &e) {
+        throw TimestampedCopyFailed(e.what(), true);
     } catch (const std::exception &e) {
-        throw TimestampedCopyFailed(e.what());
+        throw TimestampedCopyFailed(failureText(e).toStdString(), false);
     }
 }
 
@@ -136,8 +139,9 @@ bool RecordingsCopy::copyOne(const RecordingInfo &recording, const QString &dest
     } catch (const TimestampedCopyFailed &e) {
         failure.reason = QString::fromStdString(e.what());
         failure.timestamping = true;
+        failure.fileMissing = e.fileMissing();
     } catch (const std::exception &e) {
-        failure.reason = QString::fromStdString(e.what());
+        failure.reason = failureText(e);
     }
     return m_hooks.failed(failure);
 }

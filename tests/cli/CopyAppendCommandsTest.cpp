@@ -182,6 +182,15 @@ TEST_F(CopyAppendCommands, AppendTakesSoxsSixteenBitAnnouncementAndRefusesOtherR
     EXPECT_FALSE(fs::exists(out("other.au")));
 }
 
+TEST_F(CopyAppendCommands, FailedWriteNamesTheFile)
+{
+    // A full disk, as a file size limit shows it (the signal ignored, a write fails with EFBIG).
+    const auto r = runProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 17; exec \"$0\" \"$@\"", TESSMAR_CLI,
+        "append", "--out", out("all.au"), "--stock-audio", clips(), first(), second()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(out("all.au") + "~xav: File write failed: File too large"), std::string::npos) << r.err;
+}
+
 TEST_F(CopyAppendCommands, AppendRefusesToReplaceAndBadWords)
 {
     XavFixture().audio(10, 0x42).writeTo(out("all.au"));
