@@ -33,9 +33,10 @@ bool CopyRecordingsOperation::failed(const RecordingsCopy::Failure &failure)
 {
     if (failure.timestamping) {
         // The run goes on with the next recording and ends as failed.
+        const QString &reason = failure.reason;
         setResult(false,
-            failure.fileMissing ? OperationTexts::fileNotFound(failure.reason)
-                                : OperationTexts::copyFailed(failure.source, failure.destination, failure.reason));
+            failure.fileMissing ? OperationTexts::fileNotFound(reason)
+                                : OperationTexts::copyFailed(failure.source, failure.destination, reason));
         requestAbort();
         return true;
     }

@@ -32,7 +32,8 @@ QString copyDestinationName(const RecordingInfo &recording, bool convertToWav)
                             .arg(date.year(), 2, 10, QLatin1Char('0'))
                             .arg(date.month(), 2, 10, QLatin1Char('0'))
                             .arg(date.day(), 2, 10, QLatin1Char('0'));
-    return withoutControlCharacters(QFileInfo(recording.path).completeBaseName()) + QLatin1Char('_') + day + QLatin1Char('_')
+    const QString stem = withoutControlCharacters(QFileInfo(recording.path).completeBaseName());
+    return stem + QLatin1Char('_') + day + QLatin1Char('_')
         + safeLineName(recording.lineName) + (convertToWav ? QStringLiteral(".wav") : QStringLiteral(".au"));
 }
 

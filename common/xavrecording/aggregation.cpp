@@ -146,7 +146,8 @@ double audioSeconds(const std::string &path)
     try {
         xavRecording recording(path);
         const std::uint32_t rate = recording.audio.sampleRate.get();
-        return rate == 0 ? 0.0 : double(std::max<std::int64_t>(recording.audio.dataSize.get(), 0)) / double(rate);
+        const std::int64_t bytes = std::max<std::int64_t>(recording.audio.dataSize.get(), 0);
+        return rate == 0 ? 0.0 : double(bytes) / double(rate);
     } catch (const std::exception &) {
         return 0.0; // a file that cannot be read fails the run when it is appended
     }

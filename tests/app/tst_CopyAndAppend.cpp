@@ -174,6 +174,12 @@ void tst_CopyAndAppend::appendReportsAMissingClip()
 void tst_CopyAndAppend::otherFailuresSayWhatFailed()
 {
     const QString failed = QStringLiteral("Error|Failed to perform operation.\n\n");
+    const QString appendFailed
+        = failed + QStringLiteral("Can't append the recordings into\n") + path("all.au");
+    const QString badClip = path("clips")
+        + QStringLiteral(
+            "/2000_.au: Sun .au, 16-bit linear PCM, 44100 Hz, 1 channel; announcements and stock "
+            "clips must be 8000 Hz mono, µ-law or 16-bit linear PCM");
     AppendSettings append {path("all.au"), false, false, 1, 0};
     const auto appendFails = [&] {
         return !runRecordingsOperation(
@@ -193,20 +199,16 @@ void tst_CopyAndAppend::otherFailuresSayWhatFailed()
         std::signal(SIGXFSZ, previousHandler);
         QVERIFY(refused);
         QCOMPARE(boxes.texts,
-            QStringList {failed + QStringLiteral("Can't append the recordings into\n") + path("all.au")
-                + QStringLiteral("\n\n") + path("all.au~xav") + QStringLiteral(": File write failed: File too large")});
+            QStringList {appendFailed + QStringLiteral("\n\n") + path("all.au~xav")
+                + QStringLiteral(": File write failed: File too large")});
     }
+    // A clip that sox wrote at another rate.
+    testsupport::XavFixture().plain().sampleEncoding(3).sampleRate(44100).audio(40, 0).writeTo(
+        m_dir->path() / "clips" / "2000_.au");
     {
-        // A clip that sox wrote at another rate.
-        testsupport::XavFixture().plain().sampleEncoding(3).sampleRate(44100).audio(40, 0).writeTo(
-            m_dir->path() / "clips" / "2000_.au");
         boxAnswerer boxes;
         QVERIFY(appendFails());
-        QCOMPARE(boxes.texts,
-            QStringList {failed + QStringLiteral("Can't append the recordings into\n") + path("all.au")
-                + QStringLiteral("\n\n") + path("clips") + QStringLiteral("/2000_.au: Sun .au, 16-bit linear PCM, ")
-                + QStringLiteral("44100 Hz, 1 channel; announcements and stock clips must be 8000 Hz mono, ")
-                + QStringLiteral("µ-law or 16-bit linear PCM")});
+        QCOMPARE(boxes.texts, QStringList {appendFailed + QStringLiteral("\n\n") + badClip});
         QVERIFY(!QFile::exists(path("all.au")));
     }
     {
@@ -216,12 +218,10 @@ void tst_CopyAndAppend::otherFailuresSayWhatFailed()
         QVERIFY(!runRecordingsOperation(
             nullptr, std::make_shared<CopyRecordingsOperation>(records(), copy, m_audio)));
         QVERIFY(!boxes.texts.isEmpty());
-        QVERIFY2(boxes.texts.last().startsWith(failed + QStringLiteral("Can't copy\n") + records()[3]->path),
-            qPrintable(boxes.texts.last()));
-        QVERIFY2(boxes.texts.last().endsWith(QStringLiteral("/2000_.au: Sun .au, 16-bit linear PCM, 44100 Hz, 1 channel; "
-                                                            "announcements and stock clips must be 8000 Hz mono, "
-                                                            "µ-law or 16-bit linear PCM")),
-            qPrintable(boxes.texts.last()));
+        const QString &text = boxes.texts.last();
+        QVERIFY2(
+            text.startsWith(failed + QStringLiteral("Can't copy\n") + records()[3]->path), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\n") + badClip), qPrintable(text));
     }
 }
 

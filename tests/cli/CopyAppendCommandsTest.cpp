@@ -149,7 +149,8 @@ TEST_F(CopyAppendCommands, AppendStretchPutsTheRealGapBetweenCalls)
     const std::string late = (m_dir / "late.au").string();
     XavFixture().value("DATE", "20210305").value("TIME", "090000").audio(800, 0x11).writeTo(early);
     XavFixture().value("DATE", "20210305").value("TIME", "090002").audio(500, 0x22).writeTo(late);
-    const auto r = tool({"append", "--stretch", "--out", out("all.au"), "--stock-audio", clips(), late, early});
+    const auto r
+        = tool({"append", "--stretch", "--out", out("all.au"), "--stock-audio", clips(), late, early});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(json(r.out).value("notes").toString().toStdString().find(
                   "Stretched to real time: 00:00:02 of silence inserted"),
@@ -163,12 +164,14 @@ TEST_F(CopyAppendCommands, AppendStretchPutsTheRealGapBetweenCalls)
 TEST_F(CopyAppendCommands, AppendTakesSoxsSixteenBitAnnouncementAndRefusesOtherRates)
 {
     const auto tone = [](const std::string &rate, const std::string &path) {
-        return runProcess({TESSMAR_SOX, "-n", "-r", rate, "-c", "1", "-b", "16", path, "synth", "0.05", "sine", "440"});
+        return runProcess(
+            {TESSMAR_SOX, "-n", "-r", rate, "-c", "1", "-b", "16", path, "synth", "0.05", "sine", "440"});
     };
     // What sox makes of a spoken clip unless told otherwise: 16-bit linear samples.
     const std::string org = (m_dir / "org.au").string();
     ASSERT_EQ(tone("8000", org).exitCode, 0);
-    auto r = tool({"append", "--out", out("all.au"), "--organization", org, "--stock-audio", clips(), first()});
+    auto r
+        = tool({"append", "--out", out("all.au"), "--organization", org, "--stock-audio", clips(), first()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto info = runProcess({TESSMAR_SOX, "--i", "-e", out("all.au")});
     EXPECT_NE(info.out.find("u-law"), std::string::npos) << info.out;
@@ -188,7 +191,8 @@ TEST_F(CopyAppendCommands, FailedWriteNamesTheFile)
     const auto r = runProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 17; exec \"$0\" \"$@\"", TESSMAR_CLI,
         "append", "--out", out("all.au"), "--stock-audio", clips(), first(), second()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(out("all.au") + "~xav: File write failed: File too large"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(out("all.au") + "~xav: File write failed: File too large"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(CopyAppendCommands, AppendRefusesToReplaceAndBadWords)

@@ -59,8 +59,8 @@ TEST(CopyDestination, ControlCharactersFromTheRecordingBecomeUnderscores)
     const std::string name = copyDestinationName(r, false).toStdString();
     EXPECT_EQ(name, "x__[31mred__20210101_x__[31mred____.au");
     // Text outside ASCII is a name like any other.
-    EXPECT_EQ(copyDestinationName(recording("/r/caf\u00e9.au", "L\u00ednea", QDate(2021, 1, 1)), false).toStdString(),
-        "caf\u00e9_20210101_L\u00ednea.au");
+    const RecordingInfo accented = recording("/r/caf\u00e9.au", "L\u00ednea", QDate(2021, 1, 1));
+    EXPECT_EQ(copyDestinationName(accented, false).toStdString(), "caf\u00e9_20210101_L\u00ednea.au");
 }
 
 TEST(CopyDestination, PathJoinsTheFolder)
