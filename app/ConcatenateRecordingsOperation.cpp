@@ -1,6 +1,8 @@
 #include "ConcatenateRecordingsOperation.h"
 
 #include "AppendOutput.h"
+#include "FailureText.h"
+#include "LocalPath.h"
 #include "OperationTexts.h"
 
 namespace {
@@ -41,17 +43,17 @@ void ConcatenateRecordingsOperation::perform()
     try {
         requireReadableRecordings(m_recordings);
     } catch (const std::runtime_error &e) {
-        setResult(false, OperationTexts::fileNotFound(QString::fromStdString(e.what())));
+        setResult(false, OperationTexts::fileNotFound(localpath::fromBytes(e.what())));
         return;
     }
     aggregationParameters p = appendParameters(m_recordings, m_settings, m_audio);
     // Each recording is worth two units: measured and appended, or appended alone.
     const int appendUnits = m_settings.equalizeVolume ? 1 : 2;
     p.onAnalyzing = [this](const std::string &path) {
-        step(QStringLiteral("Analyzing %1...").arg(QString::fromStdString(path)), 1);
+        step(QStringLiteral("Analyzing %1...").arg(localpath::fromBytes(path)), 1);
     };
     p.onAppending = [this, appendUnits](const std::string &path) {
-        step(QStringLiteral("Appending %1...").arg(QString::fromStdString(path)), appendUnits);
+        step(QStringLiteral("Appending %1...").arg(localpath::fromBytes(path)), appendUnits);
     };
     p.onFinished = [this](bool ok) { setResult(ok, errorText()); };
     p.interruption = abortToken();
@@ -59,8 +61,11 @@ void ConcatenateRecordingsOperation::perform()
         runAggregation(p);
     } catch (const aggregationInterrupted &) {
         setResult(false, OperationTexts::abortedByUser(abortSummary(m_settings.outputFile, output)));
-    } catch (const std::runtime_error &e) {
-        setResult(false, OperationTexts::fileNotFound(QString::fromStdString(e.what())));
+    } catch (const aggregationFileMissing &e) {
+        setResult(false, OperationTexts::fileNotFound(localpath::fromBytes(e.what())));
+        requestAbort();
+    } catch (const std::exception &e) {
+        setResult(false, OperationTexts::appendFailed(m_settings.outputFile, failureText(e)));
         requestAbort();
     }
 }

@@ -59,11 +59,13 @@ bool CopyRecordingsOperation::failed(const RecordingsCopy::Failure &failure)
     if (failure.timestamping) {
         // The run goes on with the next recording and ends as failed. (No
         // requestAbort() here: that is the user's Abort, which stops the run.)
-        setResult(false, OperationTexts::fileNotFound(failure.reason));
+        const QString &reason = failure.reason;
+        setResult(false,
+            failure.fileMissing ? OperationTexts::fileNotFound(reason)
+                                : OperationTexts::copyFailed(failure.source, failure.destination, reason));
         return true;
     }
-    setResult(false,
-        QStringLiteral("Can't copy\n%1\nto %2\n\n%3").arg(failure.source, failure.destination, failure.reason));
+    setResult(false, OperationTexts::copyFailed(failure.source, failure.destination, failure.reason));
     return false;
 }
 

@@ -22,10 +22,22 @@ inline QString abortedByUser(const QString &whatWasDone)
     return QStringLiteral("Aborted by user\n\n") + whatWasDone;
 }
 
-/// A failed aggregation run: "File not found:\n" and its reason.
-inline QString fileNotFound(const QString &reason)
+/// A file to join was missing: "File not found:\n" and its path.
+inline QString fileNotFound(const QString &path)
 {
-    return QStringLiteral("File not found:\n") + reason;
+    return QStringLiteral("File not found:\n") + path;
+}
+
+/// An append that failed otherwise; `reason` says what failed (see failureText).
+inline QString appendFailed(const QString &output, const QString &reason)
+{
+    return QStringLiteral("Can't append the recordings into\n%1\n\n%2").arg(output, reason);
+}
+
+/// A copy that failed: its source, destination and what failed.
+inline QString copyFailed(const QString &source, const QString &destination, const QString &reason)
+{
+    return QStringLiteral("Can't copy\n%1\nto %2\n\n%3").arg(source, destination, reason);
 }
 
 } // namespace OperationTexts

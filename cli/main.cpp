@@ -1,6 +1,7 @@
 #include "CatalogMetaTypes.h"
 #include "RecordingAnalysisResult.h"
 #include "Command.h"
+#include "FailureText.h"
 
 #include <QLoggingCategory>
 
@@ -33,7 +34,7 @@ void printUsage(std::ostream &out, const cli::Command &command)
 
 void printException(const std::exception &e, int depth = 0)
 {
-    std::cerr << (depth == 0 ? "tessmar-cli: " : "  caused by: ") << e.what() << '\n';
+    std::cerr << (depth == 0 ? "tessmar-cli: " : "  caused by: ") << failureText(e).toStdString() << '\n';
     try {
         std::rethrow_if_nested(e);
     } catch (const std::exception &nested) {

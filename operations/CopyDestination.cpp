@@ -4,14 +4,23 @@
 
 namespace {
 
+/// Control characters would reach terminals and scripts that list the folder.
+QString withoutControlCharacters(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
 QString safeLineName(QString line)
 {
     if (line.isEmpty())
         return QStringLiteral("(No_Line)");
     line.replace(QLatin1Char('/'), QLatin1Char('_'));
-    line.replace(QLatin1Char('\0'), QLatin1Char('_'));
     line.replace(QStringLiteral(".."), QStringLiteral("_"));
-    return line;
+    return withoutControlCharacters(line);
 }
 
 } // namespace
@@ -23,7 +32,8 @@ QString copyDestinationName(const RecordingInfo &recording, bool convertToWav)
                             .arg(date.year(), 2, 10, QLatin1Char('0'))
                             .arg(date.month(), 2, 10, QLatin1Char('0'))
                             .arg(date.day(), 2, 10, QLatin1Char('0'));
-    return QFileInfo(recording.path).completeBaseName() + QLatin1Char('_') + day + QLatin1Char('_')
+    const QString stem = withoutControlCharacters(QFileInfo(recording.path).completeBaseName());
+    return stem + QLatin1Char('_') + day + QLatin1Char('_')
         + safeLineName(recording.lineName) + (convertToWav ? QStringLiteral(".wav") : QStringLiteral(".au"));
 }
 

@@ -34,7 +34,21 @@ aggregationParameters appendParameters(
     p.equalizeVolume = settings.equalizeVolume;
     p.timestampCalls = settings.callsToTimestamp;
     p.endOfRecordingCalls = settings.endOfRecordingTo;
-    for (const RecordingInfoPtr &recording : inStartTimeOrder(recordings))
+    const std::vector<RecordingInfoPtr> sorted = inStartTimeOrder(recordings);
+    for (const RecordingInfoPtr &recording : sorted)
         p.entries.push_back(aggregationEntryFor(*recording));
+    if (settings.stretch) {
+        for (std::size_t i = 0; i + 1 < sorted.size(); ++i)
+            p.entries[i].stretchSeconds = realtimeGap(*sorted[i], *sorted[i + 1]);
+    }
     return p;
+}
+
+double realtimeGap(const RecordingInfo &call, const RecordingInfo &next)
+{
+    // The exact audio length, not the record's whole seconds: an error here
+    // would add up over the calls that follow.
+    const double startToStart = double(call.start.msecsTo(next.start)) / 1000.0;
+    const double gap = startToStart - audioSeconds(call.path.toStdString());
+    return std::clamp(gap, 0.0, kMaxRealtimeGapSeconds);
 }

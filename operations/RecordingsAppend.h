@@ -27,7 +27,15 @@ aggregationEntry aggregationEntryFor(const RecordingInfo &recording);
 /// their order).
 std::vector<RecordingInfoPtr> inStartTimeOrder(std::vector<RecordingInfoPtr> recordings);
 
+/// The longest silence that stretching puts between two calls.
+inline constexpr double kMaxRealtimeGapSeconds = 3600.0;
+
+/// Seconds from the end of `call`'s audio to the start of `next`: 0 when they
+/// overlap, at most kMaxRealtimeGapSeconds. Reads `call`'s header.
+double realtimeGap(const RecordingInfo &call, const RecordingInfo &next);
+
 /// The aggregation request of an append: the recordings in start-time order
-/// into the recording file `settings.outputFile`. No callbacks are set.
+/// into the recording file `settings.outputFile`; with `settings.stretch`,
+/// each followed by its real-time gap to the next. No callbacks are set.
 aggregationParameters appendParameters(
     const std::vector<RecordingInfoPtr> &recordings, const AppendSettings &settings, const TimestampAudio &audio);

@@ -3,6 +3,7 @@
 
 #include "CopyDestination.h"
 #include "CopyROStreamCallback.h"
+#include "FailureText.h"
 #include "Interruption.h"
 #include "OutputFile.h"
 #include "RecordingsAppend.h"
@@ -59,8 +60,10 @@ void copyWithTimestamp(const RecordingInfo &recording, const std::string &destin
         runAggregation(p);
     } catch (const aggregationInterrupted &) {
         throw OperationInterrupted {};
+    } catch (const aggregationFileMissing &e) {
+        throw TimestampedCopyFailed(e.what(), true);
     } catch (const std::exception &e) {
-        throw TimestampedCopyFailed(e.what());
+        throw TimestampedCopyFailed(failureText(e).toStdString(), false);
     }
 }
 
@@ -152,8 +155,9 @@ bool RecordingsCopy::copyOne(const RecordingInfo &recording, const QString &dest
     } catch (const TimestampedCopyFailed &e) {
         failure.reason = QString::fromStdString(e.what());
         failure.timestamping = true;
+        failure.fileMissing = e.fileMissing();
     } catch (const std::exception &e) {
-        failure.reason = QString::fromStdString(e.what());
+        failure.reason = failureText(e);
     }
     return m_hooks.failed(failure);
 }

@@ -18,10 +18,19 @@ struct CopySettings {
 };
 
 /// A timestamped copy failed inside the aggregation (a missing clip or
-/// recording, a file error); the text is the aggregation's.
+/// recording, a clip in another format, a file error). The text is the path
+/// of the missing file, or else what failed (see failureText).
 class TimestampedCopyFailed : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    TimestampedCopyFailed(const std::string &text, bool fileMissing)
+        : std::runtime_error(text)
+        , m_fileMissing(fileMissing)
+    {
+    }
+    bool fileMissing() const { return m_fileMissing; }
+
+private:
+    bool m_fileMissing;
 };
 
 /// Copies one recording to `destination`: its bytes, its audio as a WAV
@@ -48,6 +57,7 @@ public:
         QString destination;
         QString reason;
         bool timestamping = false; ///< the failure was a TimestampedCopyFailed
+        bool fileMissing = false; ///< a file to join was missing; `reason` is its path
     };
 
     struct Hooks {

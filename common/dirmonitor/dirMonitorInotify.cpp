@@ -180,9 +180,17 @@ void dirMonitorInotify::handleEvent(const inotify_event &event)
     }
     if (m_pendingMove) {
         if ((event.mask & IN_MOVED_TO) && event.cookie == m_pendingMove->cookie) {
-            if (m_pendingMove->isFolder)
-                renameTree(m_pendingMove->name, name);
+            const pendingMove move = std::move(*m_pendingMove);
             m_pendingMove.reset();
+            if (move.isFolder) {
+                renameTree(move.name, name);
+                return;
+            }
+            // Files arrive by rename (copies, appends, a logger's finished
+            // recording): the new name is news, the old one is gone.
+            m_visitor->fileRemoved(move.name);
+            if (!m_reportedByListing.erase(name))
+                m_visitor->fileAdded(name);
             return;
         }
         flushPendingMove();

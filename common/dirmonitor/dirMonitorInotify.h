@@ -16,7 +16,9 @@ namespace dirmonitor {
 /// Change notification through inotify. Watches the folder and every folder
 /// below it; folders that appear get a watch of their own and what they
 /// already hold is reported as added. Moves into or out of the tree count as
-/// added or removed; a rename inside the tree is reported as neither.
+/// added or removed; a file renamed inside the tree is reported as removed
+/// under its old name and added under its new one (a file renamed over
+/// another is thus added again); a renamed folder is reported as neither.
 /// In folder mode every write to a file in the tree is reported as written
 /// (inotify folds repeated writes that nothing else came between).
 class dirMonitorInotify : public dirMonitor {

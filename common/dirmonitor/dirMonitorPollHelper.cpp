@@ -2,9 +2,10 @@
 
 #include "threadController.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <iterator>
+#include <dirent.h>
+#include <memory>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -70,13 +71,18 @@ bool dirMonitorPollHelper::timeFollowsChanges()
 void dirMonitorPollHelper::list(bool initial)
 {
     m_current.clear();
-    std::error_code ec;
-    for (fs::directory_iterator it(m_path, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        m_current.insert(it->path().string());
-        if (initial && isRealFolder(it->path()))
-            controller().launch(
-                std::make_unique<dirMonitorPollHelper>(controller(), m_queue, it->path(), true));
+    // readdir() gives each entry's inode without a stat() per file.
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(m_path.c_str()), ::closedir);
+    if (!folder)
+        return;
+    while (const dirent *entry = ::readdir(folder.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const fs::path path = m_path / name;
+        m_current.emplace(path.string(), entry->d_ino);
+        if (initial && isRealFolder(path))
+            controller().launch(std::make_unique<dirMonitorPollHelper>(controller(), m_queue, path, true));
     }
 }
 
@@ -120,10 +126,16 @@ bool dirMonitorPollHelper::compare()
     list(false);
     std::vector<std::string> added;
     std::vector<std::string> removed;
-    std::set_difference(
-        m_current.begin(), m_current.end(), m_known.begin(), m_known.end(), std::back_inserter(added));
-    std::set_difference(
-        m_known.begin(), m_known.end(), m_current.begin(), m_current.end(), std::back_inserter(removed));
+    for (const auto &[path, inode] : m_current) {
+        // Another file under a known name was renamed over the old one.
+        const auto known = m_known.find(path);
+        if (known == m_known.end() || known->second != inode)
+            added.push_back(path);
+    }
+    for (const auto &[path, inode] : m_known) {
+        if (!m_current.contains(path))
+            removed.push_back(path);
+    }
     m_known.swap(m_current);
     m_current.clear();
 

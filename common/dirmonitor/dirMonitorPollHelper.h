@@ -7,13 +7,16 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+
+#include <sys/types.h>
 
 namespace dirmonitor {
 
 /// Polls one folder (or one file) about once a second and posts what
 /// appeared or disappeared; folders that appear get a poller of their own.
+/// A file renamed over a known one (a new inode under a known name) is
+/// posted as added.
 /// A file that appears is also watched for writes (a change of its size or
 /// time) until it has rested for `kQuietCycles` cycles: a logger creates a
 /// recording before it writes the header. Older files are not watched, as
@@ -55,8 +58,9 @@ private:
     bool m_isFolder;
     std::optional<std::filesystem::file_time_type> m_lastTime;
     bool m_forceCompare = false;
-    std::set<std::string> m_known;
-    std::set<std::string> m_current;
+    /// Entry path -> inode: a file renamed over a known one is new.
+    std::map<std::string, ino_t> m_known;
+    std::map<std::string, ino_t> m_current;
     std::map<std::string, fileState> m_newFiles;
 };
 

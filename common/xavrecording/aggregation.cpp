@@ -4,6 +4,8 @@
 #include "xavRecording.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -28,7 +30,7 @@ public:
 
     void perform()
     {
-        const std::string summary = aggregationSummary(m_p.entries);
+        const std::string summary = aggregationSummary(m_p);
         auto aggregator = m_p.writeRecordingFile
             ? auAggregator::toRecordingFile(m_p.outputPath, m_p.stockAudioFolder, m_p.headerSourcePath, summary)
             : auAggregator::toStream(m_p.streamSink, m_p.stockAudioFolder);
@@ -63,7 +65,7 @@ private:
             call(m_p.onAnalyzing, entry.path);
             std::error_code ec;
             if (!std::filesystem::exists(entry.path, ec) || ec)
-                throw std::runtime_error(entry.path);
+                throw aggregationFileMissing(entry.path);
             peaks.push_back(measurePeak(entry.path, [this] { interruptionPoint(); }));
         }
         const int loudest = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
@@ -78,7 +80,7 @@ private:
         const float gain = m_p.equalizeVolume ? m_gains[index] : 1.0f;
         if (first && !m_p.organizationFile.empty()) {
             call(m_p.onAppending, m_p.organizationFile);
-            aggregator.appendFile(m_p.organizationFile, false, 1.0f);
+            aggregator.appendAnnouncement(m_p.organizationFile);
         }
         if (m_p.timestampCalls == 2 || (m_p.timestampCalls == 1 && first)) {
             const CVEKDateTime &t = entry.startTime;
@@ -121,12 +123,35 @@ std::string formatStartTime(const CVEKDateTime &time)
     return std::string(buffer, n);
 }
 
-std::string aggregationSummary(const std::vector<aggregationEntry> &entries)
+std::string aggregationSummary(const aggregationParameters &parameters)
 {
     std::string text;
-    for (const aggregationEntry &entry : entries)
+    double stretched = 0.0;
+    for (const aggregationEntry &entry : parameters.entries) {
         text += formatStartTime(entry.startTime) + "\r\n" + entry.notes + "\r\n";
+        if (entry.stretchSeconds > 0)
+            stretched += entry.stretchSeconds;
+    }
+    if (parameters.stretchToRealtime) {
+        const long seconds = std::lround(stretched);
+        char line[80] {};
+        std::snprintf(line, sizeof line, "Stretched to real time: %02ld:%02ld:%02ld of silence inserted\r\n",
+            seconds / 3600, seconds / 60 % 60, seconds % 60);
+        text += line;
+    }
     return text;
+}
+
+double audioSeconds(const std::string &path)
+{
+    try {
+        xavRecording recording(path);
+        const std::uint32_t rate = recording.audio.sampleRate.get();
+        const std::int64_t bytes = std::max<std::int64_t>(recording.audio.dataSize.get(), 0);
+        return rate == 0 ? 0.0 : double(bytes) / double(rate);
+    } catch (const std::exception &) {
+        return 0.0; // a file that cannot be read fails the run when it is appended
+    }
 }
 
 int measurePeak(const std::string &path, const std::function<void()> &interruptionPoint)

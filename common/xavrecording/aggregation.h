@@ -29,8 +29,11 @@ struct aggregationParameters {
     int endOfRecordingCalls = 0;
     bool writeRecordingFile = true;
     std::string outputPath;
-    /// The recording whose logger fields the output header takes; empty:
-    /// the recording already at `outputPath` (defaults when there is none).
+    /// The recording that the output is a copy of (a timestamped copy): the
+    /// output keeps its header fields and extended entries, notes included,
+    /// but is not sealed. Empty: the output takes the logger fields of the
+    /// recording already at `outputPath` (defaults when there is none) and
+    /// the summary as its notes.
     std::string headerSourcePath;
     std::string stockAudioFolder;
     /// Announcement before everything; empty for none.
@@ -55,15 +58,19 @@ struct aggregationParameters {
 struct aggregationInterrupted { };
 
 /// Runs the aggregation on the calling thread; a stop is noticed between
-/// entries and between the blocks of a recording. Throws std::runtime_error
+/// entries and between the blocks of a recording. Throws aggregationFileMissing
 /// with the path of a file to append that does not exist, the errors of the
-/// recording object and of file access, and aggregationInterrupted. A run
+/// recording object, of file access and of announcementAudio (a clip or
+/// announcement in another format), and aggregationInterrupted. A run
 /// that does not complete leaves no output (and never writes to the inputs).
 void runAggregation(const aggregationParameters &parameters);
 
 /// "%Y/%m/%d %H:%M:%S" of the calendar time.
 std::string formatStartTime(const CVEKDateTime &time);
-/// Each entry's formatted start time and notes, each followed by "\r\n".
-std::string aggregationSummary(const std::vector<aggregationEntry> &entries);
+/// Each entry's formatted start time and notes, each followed by "\r\n";
+/// when stretching, a last line says how much silence that inserted.
+std::string aggregationSummary(const aggregationParameters &parameters);
+/// The length of a recording's audio in seconds; 0 when it cannot be read.
+double audioSeconds(const std::string &path);
 /// The peak of the µ-law expansion of a recording's audio (0 to 32124).
 int measurePeak(const std::string &path, const std::function<void()> &interruptionPoint = {});

@@ -1,5 +1,7 @@
 #include "auAggregator.h"
 
+#include "announcementAudio.h"
+#include "auExtended.h"
 #include "finishedOutput.h"
 #include "g711.h"
 #include "stockClips.h"
@@ -52,6 +54,18 @@ void copyHeaderFields(xavRecording &to, xavRecording &from)
     copyProp(to.internals.cidDecoded, from.internals.cidDecoded);
 }
 
+/// What a copy of the same call keeps besides: the format tag and every
+/// extended entry (notes, caller ID, name, DTMF, lookups, entries of other
+/// programs), but not the digest, which was taken of the source's audio.
+void copyCallIdentity(xavRecording &to, xavRecording &from)
+{
+    copyProp(to.internals.signature, from.internals.signature);
+    for (const std::string &key : from.internals.extendedEntries.keys()) {
+        if (key != au::xavex::integrityDiscriminator::key)
+            to.internals.extendedEntries.set(key, from.internals.extendedEntries.get(key));
+    }
+}
+
 bool fileMissing(const std::string &path)
 {
     std::error_code ec;
@@ -74,7 +88,8 @@ public:
         : implementation(stockAudioFolder)
         , m_outputPath(std::move(outputPath))
         , m_tempPath(finishedOutput::temporaryPath(m_outputPath).string())
-        , m_headerSourcePath(headerSourcePath.empty() ? m_outputPath : std::move(headerSourcePath))
+        , m_sameCall(!headerSourcePath.empty())
+        , m_headerSourcePath(m_sameCall ? std::move(headerSourcePath) : m_outputPath)
         , m_notes(std::move(notes))
     {
         // A leftover of an earlier run would lend its audio and entries to this one.
@@ -121,8 +136,11 @@ public:
         {
             xavRecording headerSource(m_headerSourcePath);
             copyHeaderFields(*m_temp, headerSource);
+            if (m_sameCall)
+                copyCallIdentity(*m_temp, headerSource);
         }
-        m_temp->user.notes.set(m_notes);
+        if (!m_sameCall)
+            m_temp->user.notes.set(m_notes);
         m_temp->file.flush();
         m_holder.reset();
         m_temp.reset();
@@ -133,6 +151,8 @@ public:
 private:
     std::string m_outputPath;
     std::string m_tempPath;
+    /// The output is a copy of the header source's call, not a new recording.
+    bool m_sameCall;
     std::string m_headerSourcePath;
     std::string m_notes;
     std::unique_ptr<xavRecording> m_temp;
@@ -181,14 +201,19 @@ auAggregator::auAggregator(std::unique_ptr<implementation> impl)
 
 auAggregator::~auAggregator() = default;
 
+void auAggregator::requireAppendable(const std::string &path) const
+{
+    if (fileMissing(path))
+        throw aggregationFileMissing(path);
+    if (!m_impl)
+        throw std::logic_error("aggregation appended to after it finished");
+}
+
 void auAggregator::appendFile(const std::string &path, bool applyGain, float gain)
 {
     if (path.empty())
         return;
-    if (fileMissing(path))
-        throw std::runtime_error(path);
-    if (!m_impl)
-        throw std::logic_error("aggregation appended to after it finished");
+    requireAppendable(path);
     const std::array<std::uint8_t, 256> *table = applyGain ? &gainTable(gain) : nullptr;
     xavRecording recording(path);
     std::vector<std::uint8_t> block(kBlockSize);
@@ -218,9 +243,20 @@ std::string auAggregator::clipPath(const std::string &name) const
     return (fs::path(m_impl ? m_impl->stockAudioFolder() : std::string()) / (name + ".au")).string();
 }
 
+void auAggregator::appendAnnouncement(const std::string &path)
+{
+    if (path.empty())
+        return;
+    requireAppendable(path);
+    announcementAudio announcement(path);
+    std::vector<std::uint8_t> block(kBlockSize);
+    while (const std::size_t got = announcement.read(block))
+        m_impl->append(std::span(block).first(got));
+}
+
 void auAggregator::appendClip(const std::string &name)
 {
-    appendFile(clipPath(name), false, 1.0f);
+    appendAnnouncement(clipPath(name));
 }
 
 void auAggregator::sayYear(int year)

@@ -7,7 +7,14 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
+
+/// A file to append does not exist; the text is its path.
+class aggregationFileMissing : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// Joins µ-law audio from recording files and stock clips into one output:
 /// a new recording file or a stream sink. Lives for one run on one thread.
@@ -44,9 +51,11 @@ public:
     class streamImplementation;
 
     /// Writes a temporary file beside `outputPath` (finishedOutput) and moves
-    /// it to `outputPath` on finish, with `notes` as its notes. The output
-    /// header takes its fields from the recording at `headerSourcePath`
-    /// (empty: `outputPath`), or defaults when there is none.
+    /// it to `outputPath` on finish. With a `headerSourcePath`, the output is
+    /// a copy of that recording's call: it takes its header fields, format tag
+    /// and extended entries (its notes among them), but no digest, so it is not
+    /// sealed. Without, the output takes the logger fields of the recording
+    /// already at `outputPath` (defaults when there is none) and `notes` as its notes.
     static std::unique_ptr<auAggregator> toRecordingFile(const std::string &outputPath,
         const std::string &stockAudioFolder, const std::string &headerSourcePath, const std::string &notes);
     static std::unique_ptr<auAggregator> toStream(
@@ -58,10 +67,15 @@ public:
     auAggregator &operator=(const auAggregator &) = delete;
 
     /// Appends a recording's audio, each byte through the gain table of
-    /// `gain` when `applyGain`. Throws std::runtime_error(path) when the file
+    /// `gain` when `applyGain`. Throws aggregationFileMissing when the file
     /// does not exist; an empty path appends nothing.
     void appendFile(const std::string &path, bool applyGain, float gain);
-    /// The stock clip `name` + ".au" of the stock audio folder, without gain.
+    /// Appends an announcement without gain, converted to µ-law where needed
+    /// (see announcementAudio). Throws aggregationFileMissing when the file
+    /// does not exist, the errors of announcementAudio for a file that is not
+    /// usable; an empty path appends nothing.
+    void appendAnnouncement(const std::string &path);
+    /// The stock clip `name` + ".au" of the stock audio folder, as an announcement.
     void appendClip(const std::string &name);
     void sayYear(int year);
     void sayMonth(int month);
@@ -79,6 +93,8 @@ public:
     void setInterruptionPoint(std::function<void()> interruptionPoint);
 
 private:
+    /// Throws aggregationFileMissing for a missing file, logic_error after finish().
+    void requireAppendable(const std::string &path) const;
     const std::array<std::uint8_t, 256> &gainTable(float gain);
 
     std::unique_ptr<implementation> m_impl;

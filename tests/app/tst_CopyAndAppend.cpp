@@ -23,7 +23,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <QDir>
+
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +72,7 @@ private Q_SLOTS:
     void appendRunsInStartOrder_data();
     void appendRunsInStartOrder();
     void appendReportsAMissingClip();
+    void otherFailuresSayWhatFailed();
     void copyAsksBeforeOverwriting_data();
     void copyAsksBeforeOverwriting();
     void emptyListFails();
@@ -173,6 +179,60 @@ void tst_CopyAndAppend::appendReportsAMissingClip()
     QCOMPARE(boxes.texts, QStringList {QStringLiteral("Error|Failed to perform operation.\n\nFile not found:\n") + clip});
     QVERIFY(!QFile::exists(path("all.au")));
     QVERIFY(!QFile::exists(path("all.au~xav")));
+}
+
+void tst_CopyAndAppend::otherFailuresSayWhatFailed()
+{
+    const QString failed = QStringLiteral("Error|Failed to perform operation.\n\n");
+    const QString appendFailed
+        = failed + QStringLiteral("Can't append the recordings into\n") + path("all.au");
+    const QString badClip = path("clips")
+        + QStringLiteral(
+            "/2000_.au: Sun .au, 16-bit linear PCM, 44100 Hz, 1 channel; announcements and stock "
+            "clips must be 8000 Hz mono, µ-law or 16-bit linear PCM");
+    AppendSettings append {path("all.au"), false, false, 1, 0};
+    const auto appendFails = [&] {
+        return !runRecordingsOperation(
+            nullptr, std::make_shared<ConcatenateRecordingsOperation>(records(), append, m_audio));
+    };
+    {
+        // A full disk, as a file size limit shows it.
+        struct rlimit before {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit small = before;
+        small.rlim_cur = 16384 + 600;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        boxAnswerer boxes;
+        const bool refused = appendFails();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(refused);
+        QCOMPARE(boxes.texts,
+            QStringList {appendFailed + QStringLiteral("\n\n") + path("all.au~xav")
+                + QStringLiteral(": File write failed: File too large")});
+    }
+    // A clip that sox wrote at another rate.
+    testsupport::XavFixture().plain().sampleEncoding(3).sampleRate(44100).audio(40, 0).writeTo(
+        m_dir->path() / "clips" / "2000_.au");
+    {
+        boxAnswerer boxes;
+        QVERIFY(appendFails());
+        QCOMPARE(boxes.texts, QStringList {appendFailed + QStringLiteral("\n\n") + badClip});
+        QVERIFY(!QFile::exists(path("all.au")));
+    }
+    {
+        boxAnswerer boxes;
+        CopySettings copy {path("out"), true, false};
+        QVERIFY(QDir().mkpath(path("out")));
+        QVERIFY(!runRecordingsOperation(
+            nullptr, std::make_shared<CopyRecordingsOperation>(records(), copy, m_audio)));
+        QVERIFY(!boxes.texts.isEmpty());
+        const QString &text = boxes.texts.last();
+        QVERIFY2(
+            text.startsWith(failed + QStringLiteral("Can't copy\n") + records()[3]->path), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\n") + badClip), qPrintable(text));
+    }
 }
 
 void tst_CopyAndAppend::copyAsksBeforeOverwriting_data()

@@ -172,6 +172,25 @@ TEST_F(FileScannerTest, RecordingMovedInDuringTheWalkIsReportedByTheMonitorAndTh
     EXPECT_EQ(recorder.count(q(m_day1 / "101500ua.au")), 1u);
 }
 
+TEST_F(FileScannerTest, CopyRenamedIntoPlaceInsideTheTreeIsReported)
+{
+    writeRecording(m_day1 / "101500ua.au", "Line 1");
+    fs::create_directories(m_day2);
+    AudioDirectoryFileScanner scanner(std::make_shared<DefaultRecordingsFilter>(nullptr));
+    ScanRecorder recorder(scanner);
+    ASSERT_TRUE(scanner.start(m_root.string()));
+    // After the walk only the monitor reports.
+    ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
+    waitUntilWatched(recorder, m_day2);
+
+    // As copy and append write their outputs: aside first, then renamed.
+    const fs::path copy = m_day2 / "121500ua.au";
+    writeRecording(fs::path(copy.string() + "~xav"), "Line 2");
+    fs::rename(copy.string() + "~xav", copy);
+    EXPECT_TRUE(scantest::eventually([&] { return recorder.count(q(copy)) == 1; }));
+    scanner.stop();
+}
+
 TEST_F(FileScannerTest, CallStartedDuringTheScanShowsItsHeaderOnceTheLoggerHasWrittenIt)
 {
     writeRecording(m_day1 / "101500ua.au", "Line 1");

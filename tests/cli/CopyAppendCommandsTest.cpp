@@ -226,6 +226,59 @@ TEST_F(CopyAppendCommands, AppendJoinsInStartOrder)
     EXPECT_EQ(std::stoul(info.out), spoken + 500 + 800);
 }
 
+TEST_F(CopyAppendCommands, AppendStretchPutsTheRealGapBetweenCalls)
+{
+    // 0.1 s from 09:00:00, then a call at 09:00:02: 1.9 s of silence between.
+    const std::string early = (m_dir / "early.au").string();
+    const std::string late = (m_dir / "late.au").string();
+    XavFixture().value("DATE", "20210305").value("TIME", "090000").audio(800, 0x11).writeTo(early);
+    XavFixture().value("DATE", "20210305").value("TIME", "090002").audio(500, 0x22).writeTo(late);
+    const auto r
+        = tool({"append", "--stretch", "--out", out("all.au"), "--stock-audio", clips(), late, early});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(json(r.out).value("notes").toString().toStdString().find(
+                  "Stretched to real time: 00:00:02 of silence inserted"),
+        std::string::npos)
+        << r.out;
+    const auto info = runProcess({TESSMAR_SOX, "--i", "-s", out("all.au")});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(std::stoul(info.out), 800u + 15200u + 500u);
+}
+
+TEST_F(CopyAppendCommands, AppendTakesSoxsSixteenBitAnnouncementAndRefusesOtherRates)
+{
+    const auto tone = [](const std::string &rate, const std::string &path) {
+        return runProcess(
+            {TESSMAR_SOX, "-n", "-r", rate, "-c", "1", "-b", "16", path, "synth", "0.05", "sine", "440"});
+    };
+    // What sox makes of a spoken clip unless told otherwise: 16-bit linear samples.
+    const std::string org = (m_dir / "org.au").string();
+    ASSERT_EQ(tone("8000", org).exitCode, 0);
+    auto r
+        = tool({"append", "--out", out("all.au"), "--organization", org, "--stock-audio", clips(), first()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto info = runProcess({TESSMAR_SOX, "--i", "-e", out("all.au")});
+    EXPECT_NE(info.out.find("u-law"), std::string::npos) << info.out;
+    EXPECT_EQ(std::stoul(runProcess({TESSMAR_SOX, "--i", "-s", out("all.au")}).out), 400u + 800u);
+
+    const std::string loud = (m_dir / "loud.wav").string();
+    ASSERT_EQ(tone("44100", loud).exitCode, 0);
+    r = tool({"append", "--out", out("other.au"), "--organization", loud, "--stock-audio", clips(), first()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(loud + ": WAV, 16-bit PCM, 44100 Hz, 1 channel"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out("other.au")));
+}
+
+TEST_F(CopyAppendCommands, FailedWriteNamesTheFile)
+{
+    // A full disk, as a file size limit shows it (the signal ignored, a write fails with EFBIG).
+    const auto r = runProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 17; exec \"$0\" \"$@\"", TESSMAR_CLI,
+        "append", "--out", out("all.au"), "--stock-audio", clips(), first(), second()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(out("all.au") + "~xav: File write failed: File too large"), std::string::npos)
+        << r.err;
+}
+
 TEST_F(CopyAppendCommands, AppendRefusesToReplaceAndBadWords)
 {
     XavFixture().audio(10, 0x42).writeTo(out("all.au"));

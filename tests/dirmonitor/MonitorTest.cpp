@@ -21,13 +21,11 @@ namespace {
 struct monitorKind {
     const char *name;
     std::unique_ptr<dirMonitor> (*make)();
-    // Polling sees a rename as one entry gone and another come.
-    bool renameReported;
 };
 
 const monitorKind kKinds[] = {
-    { "Inotify", [] { return std::unique_ptr<dirMonitor>(new dirMonitorInotify); }, false },
-    { "Poll", [] { return std::unique_ptr<dirMonitor>(new dirMonitorPoll); }, true },
+    { "Inotify", [] { return std::unique_ptr<dirMonitor>(new dirMonitorInotify); } },
+    { "Poll", [] { return std::unique_ptr<dirMonitor>(new dirMonitorPoll); } },
 };
 
 void PrintTo(const monitorKind &kind, std::ostream *out)
@@ -57,21 +55,31 @@ TEST_P(MonitorTest, CreateRenameDeleteInSubfolder)
     writeFile(m_root / "Line02/x.au");
     ASSERT_TRUE(seen("+Line02/x.au"));
 
+    // A renamed file is one entry gone and another come, as copies arrive.
     fs::rename(m_root / "Line02/x.au", m_root / "Line02/y.au");
-    writeFile(m_root / "Line02/marker");
-    ASSERT_TRUE(seen("+Line02/marker"));
-    if (GetParam().renameReported) {
-        ASSERT_TRUE(seen("-Line02/x.au"));
-        EXPECT_TRUE(m_rec.has("+Line02/y.au"));
-    } else {
-        EXPECT_FALSE(m_rec.has("-Line02/x.au"));
-        EXPECT_FALSE(m_rec.has("+Line02/y.au"));
-    }
+    ASSERT_TRUE(seen("+Line02/y.au"));
+    ASSERT_TRUE(seen("-Line02/x.au"));
 
     fs::remove(m_root / "Line02/y.au");
     ASSERT_TRUE(seen("-Line02/y.au"));
     EXPECT_EQ(m_rec.count("+Line02/x.au"), 1);
     EXPECT_FALSE(m_rec.has("+Line02"));
+}
+
+TEST_P(MonitorTest, FileRenamedOverAnotherIsReportedAsAdded)
+{
+    writeFile(m_root / "Line02/out.au", "old");
+    writeFile(m_root / "staged", "new");
+    start();
+    // As a copy replaces an earlier one: written aside, then renamed into place.
+    writeFile(m_root / "Line02/out.au~xav", "newer");
+    fs::rename(m_root / "Line02/out.au~xav", m_root / "Line02/out.au");
+    ASSERT_TRUE(seen("+Line02/out.au"));
+    // Also from another folder of the tree.
+    fs::rename(m_root / "staged", m_root / "Line02/out.au");
+    ASSERT_TRUE(driveUntil(*m_monitor, [&] { return m_rec.count("+Line02/out.au") == 2; }));
+    EXPECT_FALSE(m_rec.has("-Line02/out.au"));
+    EXPECT_TRUE(seen("-staged"));
 }
 
 TEST_P(MonitorTest, WritesToANewFileAreReportedUntilItIsRemoved)

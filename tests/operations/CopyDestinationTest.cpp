@@ -51,6 +51,18 @@ TEST(CopyDestination, CraftedLineNamesStayInsideTheFolder)
     }
 }
 
+TEST(CopyDestination, ControlCharactersFromTheRecordingBecomeUnderscores)
+{
+    // A line name or file name from a crafted header or share: newline, ESC, DEL.
+    const RecordingInfo r
+        = recording("/rec/L/x\n\x1b[31mred\x7f.au", "x\n\x1b[31mred\t\x01\x1f\x7f", QDate(2021, 1, 1));
+    const std::string name = copyDestinationName(r, false).toStdString();
+    EXPECT_EQ(name, "x__[31mred__20210101_x__[31mred____.au");
+    // Text outside ASCII is a name like any other.
+    const RecordingInfo accented = recording("/r/caf\u00e9.au", "L\u00ednea", QDate(2021, 1, 1));
+    EXPECT_EQ(copyDestinationName(accented, false).toStdString(), "caf\u00e9_20210101_L\u00ednea.au");
+}
+
 TEST(CopyDestination, PathJoinsTheFolder)
 {
     const RecordingInfo r = recording("/r/1.au", "L", QDate(2021, 1, 1));

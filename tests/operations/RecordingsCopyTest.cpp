@@ -105,6 +105,12 @@ TEST_F(RecordingsCopyTest, TimestampedCopiesSpeakTheStartFirst)
         const bytes a = fakeClipAudio(clip);
         spoken.insert(spoken.end(), a.begin(), a.end());
     }
+    {
+        xavRecording source(m_records[0]->path.toStdString());
+        source.decoding.cidName.set("Alice Example");
+        source.user.notes.set("called back");
+        source.file.flush();
+    }
     for (const bool wav : {false, true}) {
         SCOPED_TRACE(wav);
         ASSERT_EQ(copy({{}, true, wav}, {Answer::YesToAll}), Ending::Completed);
@@ -119,9 +125,11 @@ TEST_F(RecordingsCopyTest, TimestampedCopiesSpeakTheStartFirst)
         bytes got(want.size() + 10);
         got.resize(std::size_t(out.audio.read(0, got.data(), std::int64_t(got.size()))));
         EXPECT_EQ(got, want);
-        // Still the same call: its line and start time.
+        // Still the same call: its line, start time, caller and notes.
         EXPECT_EQ(out.source.channel.get(), "A");
         EXPECT_EQ(out.source.startTime.get(), CVEKDateTime(2021, 3, 5, 14, 7, 9));
+        EXPECT_EQ(out.decoding.cidName.get(), "Alice Example");
+        EXPECT_EQ(out.user.notes.get(), "called back");
     }
 }
 

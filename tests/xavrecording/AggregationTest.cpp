@@ -216,15 +216,65 @@ TEST_F(AggregationTest, OutputHeaderCarriesTheSummaryAsNotes)
     EXPECT_EQ(outputAudio(), expected({"r0", "r1", "r2"}));
 }
 
-TEST_F(AggregationTest, HeaderSourceLendsItsFieldsToTheOutput)
+TEST_F(AggregationTest, StretchedSummarySaysHowMuchSilenceWasInserted)
 {
     aggregationParameters p = request();
+    p.entries.resize(2);
+    p.entries[0].stretchSeconds = 2.0;
+    p.entries[1].stretchSeconds = 1.5;
+    std::string message;
+    p.onMessage = [&](const std::string &text) { message = text; };
+    runAggregation(p);
+    EXPECT_EQ(message, "2021/03/05 14:07:09\r\nfirst note\r\n1987/11/30 09:00:00\r\n\r\n");
+
+    p.stretchToRealtime = true;
+    runAggregation(p);
+    const std::string summary = "2021/03/05 14:07:09\r\nfirst note\r\n1987/11/30 09:00:00\r\n\r\n"
+                                "Stretched to real time: 00:00:04 of silence inserted\r\n";
+    EXPECT_EQ(message, summary);
+    EXPECT_EQ(xavRecording(output()).user.notes.get(), summary);
+    EXPECT_EQ(outputAudio(), expected({"r0", "~16000", "r1", "~12000"}));
+}
+
+TEST_F(AggregationTest, HeaderSourceLendsItsFieldsAndEntriesButNotItsSealToTheOutput)
+{
+    {
+        xavRecording source(recording(0));
+        source.decoding.cidName.set("Alice Example");
+        source.decoding.incomingCID.set("5551234");
+        source.decoding.incomingDTMF.set("12#");
+        source.decoding.number.set("5550000");
+        source.decoding.direction.set(direction_t(1));
+        source.addressLookup.dws.set("looked up");
+        source.user.notes.set("the caller's notes");
+        source.user.important.set(true);
+        source.internals.signature.set("XAV1.1");
+        source.internals.extendedEntries.set("CUSTOM_ENTRY   :", std::string("kept\0", 5));
+        source.integrity.unchanged.set(true);
+        source.file.flush();
+    }
+    aggregationParameters p = request();
     p.entries.resize(1);
+    p.timestampCalls = 1;
     p.headerSourcePath = recording(0);
     runAggregation(p);
+
     xavRecording out(output());
     EXPECT_EQ(out.source.channel.get(), "Line01");
     EXPECT_EQ(out.source.startTime.get(), CVEKDateTime(2021, 3, 5, 14, 7, 9));
+    EXPECT_EQ(out.decoding.cidName.get(), "Alice Example");
+    EXPECT_EQ(out.decoding.incomingCID.get(), "5551234");
+    EXPECT_EQ(out.decoding.incomingDTMF.get(), "12#");
+    EXPECT_EQ(out.decoding.number.get(), "5550000");
+    EXPECT_EQ(out.decoding.direction.get(), std::optional(direction_t(1)));
+    EXPECT_EQ(out.addressLookup.dws.get(), "looked up");
+    EXPECT_EQ(out.user.notes.get(), "the caller's notes");
+    EXPECT_TRUE(out.user.important.get());
+    EXPECT_EQ(out.internals.signature.get(), "XAV1.1");
+    EXPECT_EQ(out.internals.extendedEntries.get("CUSTOM_ENTRY   :"), std::string("kept\0", 5));
+    // The digest was of the source's audio, not of the timestamped one.
+    EXPECT_EQ(out.integrity.unchanged.get(), std::nullopt);
+    EXPECT_EQ(outputAudio(), expected(join({kFirstSpoken, {"r0"}})));
 }
 
 TEST_F(AggregationTest, EqualizingScalesEachRecordingToTheLoudestPeak)
