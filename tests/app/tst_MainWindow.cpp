@@ -21,7 +21,11 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMediaDevices>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -29,7 +33,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -72,11 +78,17 @@ private Q_SLOTS:
     void scanRefusesAFileAndAnInvalidFilter();
     void stateSurvivesASecondWindow();
     void doubleClickPlaysTheSelectedRow();
+    void failedPlayKeepsTheLayoutAndSetsNoMark();
+    void stopAndTheEndClearThePlayingMark();
+    void notesPaneEmptiesWithTheTable();
+    void restoredGeometryFitsTheScreen();
     void exceptionAtACommandShowsErrorBox();
     void analyzeRereadsTheAnalysedRows();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
+    /// Selects `row` alone and double-clicks it.
+    static void play(MainWindow &window, int row);
 
     std::unique_ptr<testsupport::TempDir> m_dir;
     QString m_root;
@@ -106,6 +118,13 @@ void tst_MainWindow::scan(MainWindow &window, const QString &folder, bool fileMo
     child<QAction>(window, "actFileMode")->setChecked(fileMode);
     child<QComboBox>(window, "cmbRecordingsFolder")->setEditText(folder);
     QTest::mouseClick(child<QPushButton>(window, "btnBeginScan"), Qt::LeftButton);
+}
+
+void tst_MainWindow::play(MainWindow &window, int row)
+{
+    auto *table = child<QTableWidget>(window, "the_table");
+    table->selectRow(row);
+    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, row), Q_ARG(int, 1));
 }
 
 void tst_MainWindow::scanFillsTheTable_data()
@@ -218,6 +237,8 @@ void tst_MainWindow::stateSurvivesASecondWindow()
 
 void tst_MainWindow::doubleClickPlaysTheSelectedRow()
 {
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one)");
     MainWindow window;
     window.show();
     scan(window, m_root, true);
@@ -233,6 +254,115 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     // A row outside the selection is not played.
     QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 5), Q_ARG(int, 1));
     QCOMPARE(window.player().recording()->path, record->path);
+}
+
+void tst_MainWindow::failedPlayKeepsTheLayoutAndSetsNoMark()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    scan(window, m_root, true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+    // At its narrowest, any widening of the player strip would widen the window.
+    window.resize(window.minimumSizeHint());
+    QTest::qWait(50);
+    const QSize size = window.size();
+    const QSize minimum = window.minimumSizeHint();
+
+    // A listed file moved away by the logger: its path makes a long message.
+    const QString path = window.table().recordAt(3)->path;
+    const QString movedTo = path + ".moved";
+    QVERIFY(QFile::rename(path, movedTo));
+    play(window, 3);
+    QFile::rename(movedTo, path);
+    QTest::qWait(300); // two ticks of the player
+
+    auto *label = child<QLabel>(window, "lblAudioPosition");
+    const QString reason = QMediaDevices::audioOutputs().isEmpty() ? QString("No audio output device")
+                                                                     : "Can't open the recording " + path;
+    QCOMPARE(label->toolTip(), reason);
+    QVERIFY(label->isVisible());
+    QCOMPARE(window.minimumSizeHint(), minimum);
+    QCOMPARE(window.size(), size);
+    QCOMPARE(window.table().highlightedRow(), -1);
+    QVERIFY(!window.table().isRowHighlighted(3));
+}
+
+void tst_MainWindow::stopAndTheEndClearThePlayingMark()
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one)");
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+    auto *label = child<QLabel>(window, "lblAudioPosition");
+    QCOMPARE(label->text(), QString()); // nothing loaded: no time
+
+    play(window, 2);
+    QVERIFY(window.table().isRowHighlighted(2));
+    QTRY_VERIFY(label->text().startsWith("00:00:0"));
+    auto *stop = child<QToolButton>(window, "btnAudioStop");
+    QTRY_VERIFY(stop->isEnabled());
+    stop->click();
+    QCOMPARE(window.table().highlightedRow(), -1);
+    QVERIFY(!window.table().isRowHighlighted(2));
+    QTRY_COMPARE(label->text(), QString());
+
+    // The selection's last (and only) recording ends: nothing follows it.
+    play(window, 4);
+    QVERIFY(window.table().isRowHighlighted(4));
+    Q_EMIT window.player().finished();
+    QCOMPARE(window.table().highlightedRow(), -1);
+    QVERIFY(!window.table().isRowHighlighted(4));
+    QVERIFY(!window.player().recording());
+    QTRY_COMPARE(label->text(), QString());
+}
+
+void tst_MainWindow::notesPaneEmptiesWithTheTable()
+{
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+    int withNotes = -1;
+    for (int row = 0; row < window.table().rowCount() && withNotes < 0; ++row)
+        if (!window.table().recordAt(row)->notes.isEmpty())
+            withNotes = row;
+    QVERIFY(withNotes >= 0);
+    child<QTableWidget>(window, "the_table")->setCurrentCell(withNotes, 1);
+    auto *notes = child<QPlainTextEdit>(window, "txtNotesView");
+    QTRY_COMPARE(notes->toPlainText(), window.table().recordAt(withNotes)->notes);
+
+    testsupport::TempDir empty;
+    child<QComboBox>(window, "cmbRecordingsFolder")->setEditText(QString::fromStdString(empty.path().string()));
+    window.updateUI(); // the timer may not yet have enabled Begin scan
+    child<QAction>(window, "actBeginScan")->trigger();
+    QTRY_COMPARE(window.table().rowCount(), 0);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+    QTRY_COMPARE(notes->toPlainText(), QString());
+}
+
+void tst_MainWindow::restoredGeometryFitsTheScreen()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // As after a message that forced the window wider than the screen.
+        window.setGeometry(available.x(), available.y(), available.width() + 160, available.height() + 40);
+        QTRY_VERIFY(window.width() > available.width());
+        window.close();
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY2(available.contains(window.frameGeometry()),
+        qPrintable(QStringLiteral("%1x%2").arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
 }
 
 void tst_MainWindow::exceptionAtACommandShowsErrorBox()
@@ -306,6 +436,17 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
 int main(int argc, char *argv[])
 {
     registerTessmarMetaTypes(registerRecordingAnalysisResult);
+    // The offscreen screen is 800x600, narrower than the form's least width;
+    // the window is tried on a 1280x800 screen, as on a small laptop.
+    testsupport::TempDir screens;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = QString::fromStdString((screens.path() / "screens.json").string());
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    }
     TessmarApplication app(argc, argv);
     tst_MainWindow test;
     return QTest::qExec(&test, argc, argv);
