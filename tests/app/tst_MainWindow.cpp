@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 #include <memory>
@@ -295,30 +296,43 @@ void tst_MainWindow::stopAndTheEndClearThePlayingMark()
         QSKIP("no audio server (scripts/test.sh starts one)");
     MainWindow window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     scan(window, m_root, true);
     QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
     QTRY_VERIFY(!window.scanner()->isScanning());
     auto *label = child<QLabel>(window, "lblAudioPosition");
     QCOMPARE(label->text(), QString()); // nothing loaded: no time
 
-    play(window, 2);
-    QVERIFY(window.table().isRowHighlighted(2));
-    QTRY_VERIFY(label->text().startsWith("00:00:0"));
-    auto *stop = child<QToolButton>(window, "btnAudioStop");
-    QTRY_VERIFY(stop->isEnabled());
-    stop->click();
-    QCOMPARE(window.table().highlightedRow(), -1);
-    QVERIFY(!window.table().isRowHighlighted(2));
-    QTRY_COMPARE(label->text(), QString());
-
-    // The selection's last (and only) recording ends: nothing follows it.
-    play(window, 4);
-    QVERIFY(window.table().isRowHighlighted(4));
-    Q_EMIT window.player().finished();
-    QCOMPARE(window.table().highlightedRow(), -1);
-    QVERIFY(!window.table().isRowHighlighted(4));
-    QVERIFY(!window.player().recording());
-    QTRY_COMPARE(label->text(), QString());
+    // The row's header as the screen shows it (the playing icon lives there).
+    auto *table = child<QTableWidget>(window, "the_table");
+    const auto shownHeader = [&window, table](int row) {
+        QHeaderView *header = table->verticalHeader();
+        const QPoint at = header->viewport()->mapTo(&window, QPoint(0, header->sectionViewportPosition(row)));
+        return window.windowHandle()->screen()->grabWindow(window.winId(), at.x(), at.y(), header->width(), header->sectionSize(row)).toImage();
+    };
+    for (const bool stopped : { true, false }) {
+        const int row = stopped ? 2 : 4;
+        table->selectRow(row);
+        QTest::qWait(100);
+        const QImage idle = shownHeader(row);
+        play(window, row);
+        QVERIFY(window.table().isRowHighlighted(row));
+        QTRY_VERIFY(shownHeader(row) != idle);
+        QTRY_VERIFY(label->text().startsWith("00:00:0"));
+        if (stopped) {
+            auto *stop = child<QToolButton>(window, "btnAudioStop");
+            QTRY_VERIFY(stop->isEnabled());
+            stop->click();
+        } else {
+            // The selection's last (and only) recording ends: nothing follows it.
+            Q_EMIT window.player().finished();
+            QVERIFY(!window.player().recording());
+        }
+        QCOMPARE(window.table().highlightedRow(), -1);
+        QVERIFY(!window.table().isRowHighlighted(row));
+        QTRY_COMPARE(label->text(), QString());
+        QTRY_VERIFY2(shownHeader(row) == idle, stopped ? "after Stop" : "after the end");
+    }
 }
 
 void tst_MainWindow::notesPaneEmptiesWithTheTable()
