@@ -165,6 +165,7 @@ void AuPlayerWidget::on_btnAudioStop_clicked()
     m_player->stop();
     m_lastState = QAudio::StoppedState;
     m_recording.reset();
+    m_ui->wwAudioPosition->setRecording(nullptr);
     updatePositionLabel(0);
     Q_EMIT stopped();
 }

@@ -13,6 +13,7 @@
 #include "RecordingsTableWidgetManager.h"
 #include "TempDir.h"
 #include "TessmarApplication.h"
+#include "WaveWidget.h"
 #include "dlgCallAnalysis.h"
 #include "WidgetLookup.h"
 
@@ -303,21 +304,26 @@ void tst_MainWindow::stopAndTheEndClearThePlayingMark()
     auto *label = child<QLabel>(window, "lblAudioPosition");
     QCOMPARE(label->text(), QString()); // nothing loaded: no time
 
-    // The row's header as the screen shows it (the playing icon lives there).
+    // Whether the row's header, as the screen shows it, holds the playing
+    // icon (green); the record's row may move while it plays (rows refresh).
     auto *table = child<QTableWidget>(window, "the_table");
-    const auto shownHeader = [&window, table](int row) {
+    const auto iconShown = [&window, table](const QString &path) {
         QHeaderView *header = table->verticalHeader();
+        const int row = window.table().rowOf(path);
         const QPoint at = header->viewport()->mapTo(&window, QPoint(0, header->sectionViewportPosition(row)));
-        return window.windowHandle()->screen()->grabWindow(window.winId(), at.x(), at.y(), header->width(), header->sectionSize(row)).toImage();
+        const QImage shot = window.windowHandle()->screen()->grabWindow(window.winId(), at.x(), at.y(),
+            header->width(), header->sectionSize(row)).toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y); c.green() > 120 && c.red() < 100 && c.blue() < 100)
+                    return true;
+        return false;
     };
     for (const bool stopped : { true, false }) {
-        const int row = stopped ? 2 : 4;
-        table->selectRow(row);
-        QTest::qWait(100);
-        const QImage idle = shownHeader(row);
-        play(window, row);
-        QVERIFY(window.table().isRowHighlighted(row));
-        QTRY_VERIFY(shownHeader(row) != idle);
+        const QString path = window.table().recordAt(stopped ? 2 : 4)->path;
+        play(window, window.table().rowOf(path));
+        QVERIFY(window.table().isRowHighlighted(window.table().rowOf(path)));
+        QTRY_VERIFY(iconShown(path));
         QTRY_VERIFY(label->text().startsWith("00:00:0"));
         if (stopped) {
             auto *stop = child<QToolButton>(window, "btnAudioStop");
@@ -329,9 +335,10 @@ void tst_MainWindow::stopAndTheEndClearThePlayingMark()
             QVERIFY(!window.player().recording());
         }
         QCOMPARE(window.table().highlightedRow(), -1);
-        QVERIFY(!window.table().isRowHighlighted(row));
+        QVERIFY(!window.table().isRowHighlighted(window.table().rowOf(path)));
         QTRY_COMPARE(label->text(), QString());
-        QTRY_VERIFY2(shownHeader(row) == idle, stopped ? "after Stop" : "after the end");
+        QVERIFY(!child<WaveWidget>(window, "wwAudioPosition")->recording());
+        QTRY_VERIFY2(!iconShown(path), stopped ? "after Stop" : "after the end");
     }
 }
 
