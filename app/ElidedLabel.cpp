@@ -14,11 +14,6 @@ void ElidedLabel::setSizeText(const QString &text)
     updateGeometry();
 }
 
-bool ElidedLabel::isElided() const
-{
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-}
-
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();

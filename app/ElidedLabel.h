@@ -12,8 +12,6 @@ public:
 
     /// The text whose width the label asks for, whatever it shows.
     void setSizeText(const QString &text);
-    /// True when the text does not fit and is shown shortened.
-    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -89,6 +89,9 @@ private Q_SLOTS:
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
+    /// Scans the demo folder in file mode: true once every recording is
+    /// listed and the scan has ended.
+    bool scanWhole(MainWindow &window);
     /// Selects `row` alone and double-clicks it.
     static void play(MainWindow &window, int row);
 
@@ -120,6 +123,13 @@ void tst_MainWindow::scan(MainWindow &window, const QString &folder, bool fileMo
     child<QAction>(window, "actFileMode")->setChecked(fileMode);
     child<QComboBox>(window, "cmbRecordingsFolder")->setEditText(folder);
     QTest::mouseClick(child<QPushButton>(window, "btnBeginScan"), Qt::LeftButton);
+}
+
+bool tst_MainWindow::scanWhole(MainWindow &window)
+{
+    scan(window, m_root, true);
+    return QTest::qWaitFor(
+        [&] { return window.table().rowCount() == m_recordings && !window.scanner()->isScanning(); }, 20000);
 }
 
 void tst_MainWindow::play(MainWindow &window, int row)
@@ -263,9 +273,7 @@ void tst_MainWindow::failedPlayKeepsTheLayoutAndSetsNoMark()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    scan(window, m_root, true);
-    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    QTRY_VERIFY(!window.scanner()->isScanning());
+    QVERIFY(scanWhole(window));
     // At its narrowest, any widening of the player strip would widen the window.
     window.resize(window.minimumSizeHint());
     QTest::qWait(50);
@@ -298,9 +306,7 @@ void tst_MainWindow::stopAndTheEndClearThePlayingMark()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    scan(window, m_root, true);
-    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    QTRY_VERIFY(!window.scanner()->isScanning());
+    QVERIFY(scanWhole(window));
     auto *label = child<QLabel>(window, "lblAudioPosition");
     QCOMPARE(label->text(), QString()); // nothing loaded: no time
 
@@ -346,9 +352,7 @@ void tst_MainWindow::notesPaneEmptiesWithTheTable()
 {
     MainWindow window;
     window.show();
-    scan(window, m_root, true);
-    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    QTRY_VERIFY(!window.scanner()->isScanning());
+    QVERIFY(scanWhole(window));
     int withNotes = -1;
     for (int row = 0; row < window.table().rowCount() && withNotes < 0; ++row)
         if (!window.table().recordAt(row)->notes.isEmpty())
@@ -398,9 +402,7 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
 {
     MainWindow window;
     window.show();
-    scan(window, m_root, true);
-    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    QTRY_VERIFY(!window.scanner()->isScanning());
+    QVERIFY(scanWhole(window));
 
     // Calls whose stored values lack what their openings hold: incoming ones
     // without a caller ID, outgoing ones without digits.
