@@ -34,6 +34,10 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     connect(m_ui->btnAudioNext, &QToolButton::clicked, this, &AuPlayerWidget::nextRequested);
     connect(m_ui->btnAudioLast, &QToolButton::clicked, this, &AuPlayerWidget::lastRequested);
     setNavigationVisible(true);
+    // The read-out keeps its width whatever it shows: a long message is
+    // elided, never widening the window.
+    m_ui->lblAudioPosition->setSizeText(QStringLiteral("00:00:00:00 / 00:00:00:00 (00:00:00)"));
+    updatePositionLabel(0);
     if (!m_player->hasOutput())
         showStatus(m_player->status());
 }
@@ -45,16 +49,17 @@ AuPlayerWidget::~AuPlayerWidget()
     delete m_player;
 }
 
-void AuPlayerWidget::setRecording(RecordingInfoPtr recording)
+bool AuPlayerWidget::setRecording(RecordingInfoPtr recording)
 {
     m_recording = std::move(recording);
     if (!m_recording) {
         m_ui->wwAudioPosition->setRecording(nullptr);
         m_player->stop();
         updatePositionLabel(0);
-        return;
+        return false;
     }
-    if (m_player->play(m_recording->path))
+    const bool playing = m_player->play(m_recording->path);
+    if (playing)
         m_lastState = QAudio::ActiveState;
     else
         showStatus(m_player->status());
@@ -64,6 +69,7 @@ void AuPlayerWidget::setRecording(RecordingInfoPtr recording)
         qWarning() << "waveform of" << m_recording->path << e.what();
         m_ui->wwAudioPosition->setRecording(nullptr);
     }
+    return playing;
 }
 
 void AuPlayerWidget::setNavigationEnabled(bool first, bool prev, bool next, bool last, bool play)
@@ -159,6 +165,8 @@ void AuPlayerWidget::on_btnAudioStop_clicked()
     m_player->stop();
     m_lastState = QAudio::StoppedState;
     m_recording.reset();
+    m_ui->wwAudioPosition->setRecording(nullptr);
+    updatePositionLabel(0);
     Q_EMIT stopped();
 }
 
@@ -235,7 +243,9 @@ QString AuPlayerWidget::formatDuration(qint64 seconds)
 void AuPlayerWidget::updatePositionLabel(qint64 elapsed)
 {
     if (!m_recording) {
-        m_ui->lblAudioPosition->setText(QStringLiteral("00:00:00 / 00:00:00 (00:00:00)"));
+        // Idle: no recording, so no time to show.
+        m_ui->lblAudioPosition->clear();
+        m_ui->lblAudioPosition->setToolTip(QString());
         return;
     }
     const QString timeOfDay = m_recording->start.addSecs(elapsed).toString(QStringLiteral("HH:mm:ss"));

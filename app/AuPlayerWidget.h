@@ -27,7 +27,8 @@ public:
     ~AuPlayerWidget() override;
 
     /// Plays `recording` from its start (an empty one stops and clears).
-    void setRecording(RecordingInfoPtr recording);
+    /// False when it cannot be played; the reason shows in the player.
+    bool setRecording(RecordingInfoPtr recording);
     RecordingInfoPtr recording() const { return m_recording; }
 
     void setNavigationEnabled(bool first, bool prev, bool next, bool last, bool play);

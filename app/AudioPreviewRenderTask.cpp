@@ -4,7 +4,7 @@
 #include "WaveformRenderer.h"
 
 AudioPreviewRenderTask::AudioPreviewRenderTask(const WaveColors &colors, QObject *parent)
-    : Task(parent)
+    : Task(parent, Runner::OwnThread)
     , m_colors(colors)
 {
 }

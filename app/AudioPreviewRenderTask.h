@@ -10,7 +10,7 @@
 
 class WaveWidgetDataProvider;
 
-/// Renders a recording's waveform on the global thread pool, strip by strip
+/// Renders a recording's waveform on a thread of its own, strip by strip
 /// (see WaveformRenderer). Change its settings only while it is not running
 /// (terminate() first); the render id tells the parts of one rendering from
 /// those of an abandoned one.

@@ -46,6 +46,7 @@
 #include <QMovie>
 #include <QProcess>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -209,8 +210,8 @@ void MainWindow::restoreState()
     header->setSectionsMovable(true);
     header->setSortIndicator(readSortColumn(), readSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 
-    if (!restoreGeometry(readPosition()))
-        fitToScreen();
+    restoreGeometry(readPosition());
+    fitToScreen();
     QMainWindow::restoreState(readWindowState());
     m_ui->actFullScreenMode->setChecked(isFullScreen());
 
@@ -228,13 +229,25 @@ void MainWindow::restoreState()
 
 void MainWindow::fitToScreen()
 {
-    // The form's size suits a large screen; a first start on a small one
-    // must not put the window's edges off screen.
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    // The form's size suits a large screen, and a saved size may be larger
+    // than the screen the window now opens on (another screen, or a size
+    // once forced by a wide text): its edges must not lie off screen.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QSize available = screen->availableGeometry().size();
-    resize(size().boundedTo(available));
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(available.size() - frame));
+    QRect placed = frameGeometry();
+    placed.moveRight(std::min(placed.right(), available.right()));
+    placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    placed.moveTop(std::max(placed.top(), available.top()));
+    move(placed.topLeft());
 }
 
 void MainWindow::releaseFreedMemory()
@@ -260,6 +273,16 @@ void MainWindow::saveState()
     }
     saveColumnsState(header->saveState());
     Settings::Playback::saveVolume(static_cast<int>(m_player->volume() * 100));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is known only once the window is on screen: fit it again then.
+    if (!m_fittedWithFrame) {
+        m_fittedWithFrame = true;
+        QTimer::singleShot(0, this, &MainWindow::fitToScreen);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -315,6 +338,7 @@ void MainWindow::scanDirectory(QString path)
     m_feedTimer.stop();
     m_arrived.clear();
     m_table->clear();
+    showNotesOf(nullptr);
     // The composite already hands its parts' records over to this thread
     // through its own queue, so its signal arrives here directly; a second
     // queue would only hold a second copy of every record while a fast
@@ -494,8 +518,8 @@ void MainWindow::on_the_table_cellDoubleClicked(int row, int column)
 
 void MainWindow::playRecording(const RecordingInfoPtr &record)
 {
-    m_player->setRecording(record);
-    if (!record) {
+    // A recording that cannot be played (moved away, no output) is no playing row.
+    if (!m_player->setRecording(record)) {
         unmarkPlayingRow();
         return;
     }

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void on_actExportData_triggered();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -110,6 +111,7 @@ private:
 
     void setUpActions();
     void restoreState();
+    /// Keeps the whole window on the screen it opens on.
     void fitToScreen();
     void releaseFreedMemory();
     void saveState();
@@ -149,6 +151,7 @@ private:
     QMovie *m_loading = nullptr;
     bool m_filterConfigApplied = false;
     bool m_wasScanning = false;
+    bool m_fittedWithFrame = false;
 
     QAction *m_actProperties = nullptr;
     QAction *m_actShowInExplorer = nullptr;

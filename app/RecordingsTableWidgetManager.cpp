@@ -561,8 +561,11 @@ void RecordingsTableWidgetManager::showPlayingIcon(int row)
 {
     // Only the playing row has a header item of its own; the others show the
     // header's default row numbers, which equal the numbers they were created with.
-    if (m_playingIconRow >= 0 && m_playingIconRow < rowCount() && m_playingIconRow != row)
+    if (m_playingIconRow >= 0 && m_playingIconRow < rowCount() && m_playingIconRow != row) {
         delete m_table->takeVerticalHeaderItem(m_playingIconRow);
+        // Taking the item tells the header nothing: it would keep painting the icon.
+        m_table->verticalHeader()->headerDataChanged(Qt::Vertical, m_playingIconRow, m_playingIconRow);
+    }
     m_playingIconRow = row;
     if (row >= 0 && row < rowCount() && !m_table->verticalHeaderItem(row))
         m_table->setVerticalHeaderItem(row, new QTableWidgetItem(m_playingIcon, QString::number(row + 1)));

@@ -4,20 +4,32 @@
 #include <QString>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
+class QRunnable;
+class QThreadPool;
+
 /// Base of background computations that report through signals. start()
-/// runs execute() on the global thread pool; every launch ends with
-/// progress(1.0) followed by done(). The signals are emitted on the pool
-/// thread: receivers in the user-interface thread get them queued.
+/// runs execute() on the global thread pool, or on a thread of the task's
+/// own; every launch ends with progress(1.0) followed by done(). The signals
+/// are emitted on the pool thread (for a launch that terminate() dropped
+/// before it got a thread: on the caller's): receivers in the user-interface
+/// thread get them queued.
 ///
-/// Destruction waits for a running launch. A derived task whose execute()
-/// uses members of its own calls terminate() in its own destructor, so that
-/// the launch ends before those members go.
+/// Destruction waits for a running launch (a launch still waiting for a
+/// thread is dropped). A derived task whose execute() uses members of its
+/// own calls terminate() in its own destructor, so that the launch ends
+/// before those members go.
 class Task : public QObject {
     Q_OBJECT
 public:
-    explicit Task(QObject *parent = nullptr);
+    /// Where the launches run. Work that the user waits to see (the waveform)
+    /// takes a thread of its own, so long tasks on the global pool (an
+    /// analysis) cannot hold it back.
+    enum class Runner { GlobalPool, OwnThread };
+
+    explicit Task(QObject *parent = nullptr, Runner runner = Runner::GlobalPool);
     ~Task() override;
 
     /// Any thread. Launches execute(); refused (false) while a launch runs.
@@ -33,7 +45,9 @@ Q_SIGNALS:
     void error(QString description);
 
 public Q_SLOTS:
-    /// Asks a running launch to stop and blocks until it has ended; does nothing when idle.
+    /// Asks a running launch to stop and blocks until it has ended; a launch
+    /// that is still waiting for a thread is dropped at once, without waiting
+    /// for one. Does nothing when idle.
     void terminate();
 
 protected:
@@ -42,10 +56,17 @@ protected:
 
 private:
     void runLaunch();
+    /// With m_lock held: takes a launch that has no thread yet off its pool's
+    /// queue and ends it; false when there is none (or it has just started).
+    bool dropQueuedLaunch();
 
     mutable std::mutex m_lock;
     std::condition_variable m_ended;
     bool m_terminate = false;
     bool m_running = false;
     int m_bodies = 0; // launched bodies that have not yet returned
+    QRunnable *m_queued = nullptr; // the launch until its body starts
+    QThreadPool *m_pool;
+    // Last, so it goes first: its end joins the thread before the rest goes.
+    std::unique_ptr<QThreadPool> m_ownPool;
 };

@@ -14,8 +14,8 @@ class AudioPreviewRenderTask;
 /// The current recording's waveform under a time scale, with the playback
 /// position as a marker. It is the player's position slider: pressing or
 /// dragging the left button emits the byte position under the pointer.
-/// The waveform is computed once per recording at screen width on the
-/// global thread pool and only scaled when painted.
+/// The waveform is computed once per recording at screen width on a thread
+/// of the render task's own and only scaled when painted.
 class WaveWidget : public QWidget {
     Q_OBJECT
 public:

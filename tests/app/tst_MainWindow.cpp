@@ -14,6 +14,7 @@
 #include "RecordingsTableWidgetManager.h"
 #include "TempDir.h"
 #include "TessmarApplication.h"
+#include "WaveWidget.h"
 #include "dlgCallAnalysis.h"
 #include "WidgetLookup.h"
 #include "XavFixture.h"
@@ -23,7 +24,11 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMediaDevices>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -31,6 +36,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 #include <memory>
@@ -75,12 +82,21 @@ private Q_SLOTS:
     void scanRefusesAFileAndAnInvalidFilter();
     void stateSurvivesASecondWindow();
     void doubleClickPlaysTheSelectedRow();
+    void failedPlayKeepsTheLayoutAndSetsNoMark();
+    void stopAndTheEndClearThePlayingMark();
+    void notesPaneEmptiesWithTheTable();
+    void restoredGeometryFitsTheScreen();
     void exceptionAtACommandShowsErrorBox();
     void analyzeRereadsTheAnalysedRows();
     void nameThatIsNotUtf8IsListedAndPlayed();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
+    /// Scans the demo folder in file mode: true once every recording is
+    /// listed and the scan has ended.
+    bool scanWhole(MainWindow &window);
+    /// Selects `row` alone and double-clicks it.
+    static void play(MainWindow &window, int row);
 
     std::unique_ptr<testsupport::TempDir> m_dir;
     QString m_root;
@@ -110,6 +126,20 @@ void tst_MainWindow::scan(MainWindow &window, const QString &folder, bool fileMo
     child<QAction>(window, "actFileMode")->setChecked(fileMode);
     child<QComboBox>(window, "cmbRecordingsFolder")->setEditText(folder);
     QTest::mouseClick(child<QPushButton>(window, "btnBeginScan"), Qt::LeftButton);
+}
+
+bool tst_MainWindow::scanWhole(MainWindow &window)
+{
+    scan(window, m_root, true);
+    return QTest::qWaitFor(
+        [&] { return window.table().rowCount() == m_recordings && !window.scanner()->isScanning(); }, 20000);
+}
+
+void tst_MainWindow::play(MainWindow &window, int row)
+{
+    auto *table = child<QTableWidget>(window, "the_table");
+    table->selectRow(row);
+    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, row), Q_ARG(int, 1));
 }
 
 void tst_MainWindow::scanFillsTheTable_data()
@@ -222,6 +252,8 @@ void tst_MainWindow::stateSurvivesASecondWindow()
 
 void tst_MainWindow::doubleClickPlaysTheSelectedRow()
 {
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one)");
     MainWindow window;
     window.show();
     scan(window, m_root, true);
@@ -239,6 +271,128 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     QCOMPARE(window.player().recording()->path, record->path);
 }
 
+void tst_MainWindow::failedPlayKeepsTheLayoutAndSetsNoMark()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(scanWhole(window));
+    // At its narrowest, any widening of the player strip would widen the window.
+    window.resize(window.minimumSizeHint());
+    QTest::qWait(50);
+    const QSize size = window.size();
+    const QSize minimum = window.minimumSizeHint();
+
+    // A listed file moved away by the logger: its path makes a long message.
+    const QString path = window.table().recordAt(3)->path;
+    const QString movedTo = path + ".moved";
+    QVERIFY(QFile::rename(path, movedTo));
+    play(window, 3);
+    QFile::rename(movedTo, path);
+    QTest::qWait(300); // two ticks of the player
+
+    auto *label = child<QLabel>(window, "lblAudioPosition");
+    const QString reason = QMediaDevices::audioOutputs().isEmpty() ? QString("No audio output device")
+                                                                     : "Can't open the recording " + path;
+    QCOMPARE(label->toolTip(), reason);
+    QVERIFY(label->isVisible());
+    QCOMPARE(window.minimumSizeHint(), minimum);
+    QCOMPARE(window.size(), size);
+    QCOMPARE(window.table().highlightedRow(), -1);
+    QVERIFY(!window.table().isRowHighlighted(3));
+}
+
+void tst_MainWindow::stopAndTheEndClearThePlayingMark()
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one)");
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(scanWhole(window));
+    auto *label = child<QLabel>(window, "lblAudioPosition");
+    QCOMPARE(label->text(), QString()); // nothing loaded: no time
+
+    // Whether the row's header, as the screen shows it, holds the playing
+    // icon (green); the record's row may move while it plays (rows refresh).
+    auto *table = child<QTableWidget>(window, "the_table");
+    const auto iconShown = [&window, table](const QString &path) {
+        QHeaderView *header = table->verticalHeader();
+        const int row = window.table().rowOf(path);
+        const QPoint at = header->viewport()->mapTo(&window, QPoint(0, header->sectionViewportPosition(row)));
+        const QImage shot = window.windowHandle()->screen()->grabWindow(window.winId(), at.x(), at.y(),
+            header->width(), header->sectionSize(row)).toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y); c.green() > 120 && c.red() < 100 && c.blue() < 100)
+                    return true;
+        return false;
+    };
+    for (const bool stopped : { true, false }) {
+        const QString path = window.table().recordAt(stopped ? 2 : 4)->path;
+        play(window, window.table().rowOf(path));
+        QVERIFY(window.table().isRowHighlighted(window.table().rowOf(path)));
+        QTRY_VERIFY(iconShown(path));
+        QTRY_VERIFY(label->text().startsWith("00:00:0"));
+        if (stopped) {
+            auto *stop = child<QToolButton>(window, "btnAudioStop");
+            QTRY_VERIFY(stop->isEnabled());
+            stop->click();
+        } else {
+            // The selection's last (and only) recording ends: nothing follows it.
+            Q_EMIT window.player().finished();
+            QVERIFY(!window.player().recording());
+        }
+        QCOMPARE(window.table().highlightedRow(), -1);
+        QVERIFY(!window.table().isRowHighlighted(window.table().rowOf(path)));
+        QTRY_COMPARE(label->text(), QString());
+        QVERIFY(!child<WaveWidget>(window, "wwAudioPosition")->recording());
+        QTRY_VERIFY2(!iconShown(path), stopped ? "after Stop" : "after the end");
+    }
+}
+
+void tst_MainWindow::notesPaneEmptiesWithTheTable()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(scanWhole(window));
+    int withNotes = -1;
+    for (int row = 0; row < window.table().rowCount() && withNotes < 0; ++row)
+        if (!window.table().recordAt(row)->notes.isEmpty())
+            withNotes = row;
+    QVERIFY(withNotes >= 0);
+    child<QTableWidget>(window, "the_table")->setCurrentCell(withNotes, 1);
+    auto *notes = child<QPlainTextEdit>(window, "txtNotesView");
+    QTRY_COMPARE(notes->toPlainText(), window.table().recordAt(withNotes)->notes);
+
+    testsupport::TempDir empty;
+    child<QComboBox>(window, "cmbRecordingsFolder")->setEditText(QString::fromStdString(empty.path().string()));
+    window.updateUI(); // the timer may not yet have enabled Begin scan
+    child<QAction>(window, "actBeginScan")->trigger();
+    QTRY_COMPARE(window.table().rowCount(), 0);
+    QTRY_VERIFY(!window.scanner()->isScanning());
+    QTRY_COMPARE(notes->toPlainText(), QString());
+}
+
+void tst_MainWindow::restoredGeometryFitsTheScreen()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // As after a message that forced the window wider than the screen.
+        window.setGeometry(available.x(), available.y(), available.width() + 160, available.height() + 40);
+        QTRY_VERIFY(window.width() > available.width());
+        window.close();
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY2(available.contains(window.frameGeometry()),
+        qPrintable(QStringLiteral("%1x%2").arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+}
+
 void tst_MainWindow::exceptionAtACommandShowsErrorBox()
 {
     MessageBoxCatcher catcher;
@@ -251,9 +405,7 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
 {
     MainWindow window;
     window.show();
-    scan(window, m_root, true);
-    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    QTRY_VERIFY(!window.scanner()->isScanning());
+    QVERIFY(scanWhole(window));
 
     // Calls whose stored values lack what their openings hold: incoming ones
     // without a caller ID, outgoing ones without digits.
@@ -334,6 +486,17 @@ void tst_MainWindow::nameThatIsNotUtf8IsListedAndPlayed()
 int main(int argc, char *argv[])
 {
     registerTessmarMetaTypes(registerRecordingAnalysisResult);
+    // The offscreen screen is 800x600, narrower than the form's least width;
+    // the window is tried on a 1280x800 screen, as on a small laptop.
+    testsupport::TempDir screens;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = QString::fromStdString((screens.path() / "screens.json").string());
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    }
     TessmarApplication app(argc, argv);
     tst_MainWindow test;
     return QTest::qExec(&test, argc, argv);

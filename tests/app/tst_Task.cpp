@@ -1,6 +1,8 @@
+#include "OccupiedGlobalPool.h"
 #include "Task.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void everyLaunchEndsWithProgressThenDone_data();
     void everyLaunchEndsWithProgressThenDone();
     void destructionWaitsForTheBody();
+    void terminateDoesNotWaitForALaunchWithoutAThread();
 };
 
 void tst_Task::startIsRefusedWhileRunning()
@@ -158,6 +161,29 @@ void tst_Task::destructionWaitsForTheBody()
     QTRY_VERIFY(SpinningTask::started);
     delete task;
     QVERIFY(SpinningTask::ended);
+}
+
+void tst_Task::terminateDoesNotWaitForALaunchWithoutAThread()
+{
+    OccupiedGlobalPool pool;
+    ScriptedTask task;
+    SignalLog log(task);
+    std::atomic<int> launches {0};
+    task.body = [&](ScriptedTask &) { ++launches; };
+
+    QVERIFY(task.start());
+    task.terminate(); // its launch waits for the held thread: dropped, not awaited
+    QVERIFY2(!pool.released(), "terminate() waited for a launch that had no thread");
+    QVERIFY(!task.isRunning());
+    QTRY_COMPARE(log.entries(), (QStringList {"progress 1", "done"}));
+
+    // The task launches again once a thread is free.
+    QVERIFY(task.start());
+    pool.release();
+    QTRY_COMPARE(launches.load(), 1);
+    QTRY_VERIFY(!task.isRunning());
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(launches.load(), 1);
 }
 
 QTEST_MAIN(tst_Task)

@@ -1,3 +1,4 @@
+#include "OccupiedGlobalPool.h"
 #include "PlayerTestRecordings.h"
 #include "WaveWidget.h"
 
@@ -45,6 +46,22 @@ private Q_SLOTS:
         for (int x = 0; x < image.width(); x += 7)
             QVERIFY2(image.pixelColor(x, 2) != QColor(Qt::magenta) && image.pixelColor(x, 10) != wave.colors()[WaveColors::Waveform],
                 "a part of the first recording reached the second's picture");
+    }
+
+    void renderingDoesNotWaitForTheGlobalPool()
+    {
+        testsupport::TempDir dir;
+        OccupiedGlobalPool pool;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(silenceThenLoud(dir, "a.au", 0, 1));
+        // Replacing a rendering never waits for a job that has no thread.
+        wave.setRecording(silenceThenLoud(dir, "b.au", 0, 1));
+        QVERIFY2(!pool.released(), "the user-interface thread waited for the global pool");
+        const int w = wave.waveform().width();
+        const int middle = wave.waveform().height() / 2;
+        QTRY_COMPARE_WITH_TIMEOUT(wave.waveform().toImage().pixelColor(w - 20, middle - 2), wave.colors()[WaveColors::Waveform], 10000);
+        QVERIFY2(!pool.released(), "the waveform was drawn only after the long task had ended");
     }
 
     void markerFollowsThePosition()
