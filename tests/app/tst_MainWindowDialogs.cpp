@@ -213,8 +213,8 @@ void tst_MainWindowDialogs::emailAttachesTheSelection()
     child<QAction>(*m_window, "actEmailSelectedRecordings")->trigger();
     QFile args(m_folder + "/mail-args");
     QVERIFY(args.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(args.readAll()),
-        "--subject\nRecorded calls\n--body\n\n--attach\n" + record->path + "\n");
+    QCOMPARE(
+        QString::fromUtf8(args.readAll()), "--subject\nRecorded calls\n--attach\n" + record->path + "\n");
 }
 
 void tst_MainWindowDialogs::exportOpensOverTheTable()
