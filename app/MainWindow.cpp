@@ -754,7 +754,7 @@ void MainWindow::transcribe(const RecordingInfoPtr &record)
 {
     dlgTranscribeFile dialog(this, record->path);
     if (dialog.exec() == QDialog::Accepted)
-        reloadRecording(record->path);
+        reloadRecording(dialog.savedPath());
 }
 
 void MainWindow::reloadRecording(const QString &path)
