@@ -654,7 +654,7 @@ void MainWindow::showFileInExplorer(const QString &path)
         showError(tr("File not found:\n\n%1").arg(path));
         return;
     }
-    FileManager::showFile(path);
+    FileManager::showFile(path, this);
 }
 
 void MainWindow::on_actFormat24Hours_triggered()
@@ -806,7 +806,7 @@ void MainWindow::on_actCopySelectedRecordings_triggered()
     auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
     if (runRecordingsOperation(this, operation) && dialog.openDestination()) {
         qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
-        FileManager::openFolder(settings.destinationFolder);
+        FileManager::openFolder(settings.destinationFolder, this);
     }
 }
 
