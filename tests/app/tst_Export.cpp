@@ -260,8 +260,10 @@ void tst_Export::formulaCellsAreProtectedUnlessTurnedOff()
         if (!protect)
             return box->isChecked();
         box->setChecked(*protect);
-        exportTo(dialog, m_folder + "/formulas.csv");
-        const Rows rows = readWithPython(m_folder + "/formulas.csv");
+        // A new name each time: the chooser would ask before replacing a file.
+        const QString path = m_folder + (*protect ? "/protected.csv" : "/raw.csv");
+        exportTo(dialog, path);
+        const Rows rows = readWithPython(path);
         QStringList cells = rows.value(1);
         return cells.value(5) == "+1 (555) 123-4567" && cells.value(8) == (*protect ? "'" : "") + r->cidName
             && cells.value(9) == (*protect ? "'" : "") + r->notes;
