@@ -83,7 +83,7 @@ FindingChanges applyFindings(const std::string &path, const RecordingAnalysisRes
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         throw std::runtime_error("\"" + path + "\" does not exist or is not a recording file");
-    xavRecording recording(path);
+    xavRecording recording(path, xavRecording::missingFile::refuse);
     // A recording object for a file it cannot open would create a new one.
     if (recording.internals.state() == baseRecording::headerState::newFile)
         throw std::runtime_error("\"" + path + "\" cannot be opened");

@@ -6,7 +6,13 @@
 
 QStringList xdgEmailArguments(const QString &subject, const QString &body, const QStringList &attachments)
 {
-    QStringList arguments {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body};
+    // xdg-email refuses an option with an empty text (exit 1), and both texts
+    // are empty by default: an empty one is left out.
+    QStringList arguments;
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
+        arguments << QStringLiteral("--body") << body;
     for (const QString &file : attachments)
         arguments << QStringLiteral("--attach") << file;
     return arguments;

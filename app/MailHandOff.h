@@ -6,8 +6,8 @@
 /// Hands a new message to the desktop's mail program through xdg-email,
 /// which opens its compose window; the user adds the recipients and sends.
 
-/// The arguments for xdg-email: "--subject", "--body", then one "--attach"
-/// per file in order. No recipients.
+/// The arguments for xdg-email: "--subject" and "--body" unless their text is
+/// empty, then one "--attach" per file in order. No recipients.
 QStringList xdgEmailArguments(const QString &subject, const QString &body, const QStringList &attachments);
 
 struct MailResult {

@@ -679,7 +679,7 @@ void MainWindow::showFileInExplorer(const QString &path)
         showError(tr("File not found:\n\n%1").arg(path));
         return;
     }
-    FileManager::showFile(path);
+    FileManager::showFile(path, this);
 }
 
 void MainWindow::on_actFormat24Hours_triggered()
@@ -779,7 +779,7 @@ void MainWindow::transcribe(const RecordingInfoPtr &record)
 {
     dlgTranscribeFile dialog(this, record->path);
     if (dialog.exec() == QDialog::Accepted)
-        reloadRecording(record->path);
+        reloadRecording(dialog.savedPath());
 }
 
 void MainWindow::reloadRecording(const QString &path)
@@ -831,7 +831,7 @@ void MainWindow::on_actCopySelectedRecordings_triggered()
     auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
     if (runRecordingsOperation(this, operation) && dialog.openDestination()) {
         qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
-        FileManager::openFolder(settings.destinationFolder);
+        FileManager::openFolder(settings.destinationFolder, this);
     }
 }
 

@@ -58,9 +58,10 @@ dlgEditSignature::dlgEditSignature(QWidget *parent, RecordingInfoPtr record, boo
     : QDialog(parent)
     , ui(std::make_unique<Ui::dlgEditSignature>())
     , m_record(std::move(record))
-    , m_recording(std::make_unique<xavRecording>(localpath::toBytes(m_record->path)))
+    , m_recording(openRecording())
     , m_timeFormat24(timeFormat24)
 {
+    m_recording->file.requireExisting();
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The header cannot be changed here: its fields look like the dialog's
@@ -77,6 +78,12 @@ dlgEditSignature::~dlgEditSignature()
 {
     m_integrity.disconnect(this);
     m_integrity.waitForFinished();
+}
+
+std::unique_ptr<xavRecording> dlgEditSignature::openRecording() const
+{
+    // Saving must never create a recording where the file has gone.
+    return std::make_unique<xavRecording>(localpath::toBytes(m_record->path), xavRecording::missingFile::refuse);
 }
 
 QString dlgEditSignature::integrityText(std::optional<bool> unchanged)
@@ -154,7 +161,7 @@ void dlgEditSignature::on_btnSaveChanges_clicked()
         QMessageBox::critical(this, tr("Error"), tr("Can't apply changes!"), QMessageBox::Ok);
     } catch (const std::exception &e) {
         // The form stays open with the user's edits, so nothing typed is lost.
-        m_recording = std::make_unique<xavRecording>(localpath::toBytes(m_record->path));
+        m_recording = openRecording();
         QMessageBox::critical(
             this, tr("Error"), tr("Can't apply changes!\n\n%1").arg(QString::fromLocal8Bit(e.what())));
         return;

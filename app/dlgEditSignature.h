@@ -20,7 +20,8 @@ class dlgEditSignature;
 class dlgEditSignature : public QDialog {
     Q_OBJECT
 public:
-    /// Opens the recording and fills the form; library errors reach the caller.
+    /// Opens the recording and fills the form; library errors reach the caller
+    /// (baseRecording::recordingGone when its file is gone).
     dlgEditSignature(QWidget *parent, RecordingInfoPtr record, bool timeFormat24);
     ~dlgEditSignature() override;
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void on_btnCancel_clicked();
 
 private:
+    std::unique_ptr<xavRecording> openRecording() const;
     void fillForm();
     /// Digests the audio on a worker (long recordings take a while) and shows the result.
     void checkIntegrity();

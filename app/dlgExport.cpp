@@ -50,6 +50,7 @@ void dlgExport::loadSettings()
         item->setCheckState(checked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     }
     ui->chkOnlySelectedColumns->setChecked(Settings::Export::readSelectedColumnsOnly());
+    ui->chkProtectAgainstFormulas->setChecked(Settings::Export::readProtectAgainstFormulas());
     if (Settings::Export::readSelectedRecordingsOnly())
         ui->radSelectedRecordings->setChecked(true);
     else
@@ -61,6 +62,7 @@ void dlgExport::saveSettings()
     Settings::Export::saveSelectedColumns(chosenColumns());
     Settings::Export::saveSelectedColumnsOnly(ui->chkOnlySelectedColumns->isChecked());
     Settings::Export::saveSelectedRecordingsOnly(ui->radSelectedRecordings->isChecked());
+    Settings::Export::saveProtectAgainstFormulas(ui->chkProtectAgainstFormulas->isChecked());
 }
 
 QStringList dlgExport::chosenColumns() const
@@ -121,5 +123,6 @@ bool dlgExport::exportTo(const QString &filePath) const
         = ui->radSelectedRecordings->isChecked() ? m_table.selectedRecords() : m_table.allRecords();
     std::stable_sort(recordings.begin(), recordings.end(),
         [](const RecordingInfoPtr &a, const RecordingInfoPtr &b) { return a->start < b->start; });
-    return writeCsv(filePath, recordings, ColumnListRecordingAdapter(chosenColumns()));
+    return writeCsv(filePath, recordings, ColumnListRecordingAdapter(chosenColumns()),
+        ui->chkProtectAgainstFormulas->isChecked() ? CsvCells::spreadsheetSafe : CsvCells::raw);
 }

@@ -3,6 +3,7 @@
 #include "ui_dlgTranscribeFile.h"
 
 #include "CommandTemplate.h"
+#include "LocalPath.h"
 #include "NotesSection.h"
 #include "ProgramSettings.h"
 #include "StringTemplateParser.h"
@@ -13,15 +14,32 @@
 #include <QMovie>
 #include <QPushButton>
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kTimerIntervalMs = 500;
 constexpr qsizetype kErrorTailLength = 4000;
 
+constexpr int kGroupKillDelayMs = 2000;
+
 QString notesOf(const QString &path)
 {
-    xavRecording recording(path.toStdString());
+    xavRecording recording(localpath::toBytes(path), xavRecording::missingFile::refuse);
+    recording.file.requireExisting();
     return QString::fromStdString(recording.user.notes.get());
+}
+
+/// Sends `signal` to every process of the group that `leader` leads; to the
+/// leader alone while it has not made its group yet.
+void signalGroup(qint64 leader, int signal)
+{
+    if (leader <= 0)
+        return;
+    if (::kill(-pid_t(leader), signal) != 0 && errno == ESRCH)
+        ::kill(pid_t(leader), signal);
 }
 
 /// The last non-empty line of a program's diagnostics.
@@ -44,9 +62,19 @@ dlgTranscribeFile::dlgTranscribeFile(QWidget *parent, const QString &path)
     , m_uitimer(new QTimer(this))
     , ui(std::make_unique<Ui::dlgTranscribeFile>())
     , m_outputDecoder(QStringDecoder::Utf8)
+    , m_transcribedPath(path)
 {
     m_utility->setObjectName(QStringLiteral("utility"));
     m_uitimer->setObjectName(QStringLiteral("uitimer"));
+    // The utility leads a process group of its own, so that Stop also ends
+    // what a wrapper script started.
+    m_utility->setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_groupKill.setSingleShot(true);
+    m_groupKill.setInterval(kGroupKillDelayMs);
+    connect(&m_groupKill, &QTimer::timeout, this, [this] {
+        signalGroup(m_stoppedGroup, SIGKILL);
+        m_stoppedGroup = 0;
+    });
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -70,10 +98,17 @@ dlgTranscribeFile::~dlgTranscribeFile()
     // half-destroyed dialog.
     m_uitimer->stop();
     m_utility->disconnect(this);
+    if (m_groupKill.isActive())
+        signalGroup(m_stoppedGroup, SIGKILL);
     if (m_utility->state() != QProcess::NotRunning) {
-        m_utility->kill();
+        signalGroup(m_utility->processId(), SIGKILL);
         m_utility->waitForFinished();
     }
+}
+
+QString dlgTranscribeFile::savedPath() const
+{
+    return m_transcribedPath;
 }
 
 void dlgTranscribeFile::on_btnTranscribe_clicked()
@@ -86,11 +121,14 @@ void dlgTranscribeFile::on_btnTranscribe_clicked()
     m_utility->setProcessChannelMode(QProcess::SeparateChannels);
     m_dumpStderr = Settings::Transcription::readDumpSTDERR();
 
+    // The transcript belongs to the recording it was made of, whatever the
+    // field says by the time it is saved.
+    m_transcribedPath = ui->linFileName->text();
     // The file's path is one argument as it is: the template was split first.
     const StringTemplateParser parser({
-        {QStringLiteral("APPDIR"), QCoreApplication::applicationDirPath()},
-        {QStringLiteral("AUFILE"), ui->linFileName->text()},
-        {QStringLiteral("APPNAME"), QStringLiteral("Tessmar2")},
+        { QStringLiteral("APPDIR"), QCoreApplication::applicationDirPath() },
+        { QStringLiteral("AUFILE"), m_transcribedPath },
+        { QStringLiteral("APPNAME"), QStringLiteral("Tessmar2") },
     });
     const CommandLine command = buildCommandLine(Settings::Transcription::readTranscribeUtility(), parser);
     // The shipped commands name programs that are installed separately; say
@@ -111,7 +149,15 @@ void dlgTranscribeFile::on_btnTranscribe_clicked()
 
 void dlgTranscribeFile::on_btnStop_clicked()
 {
-    m_utility->kill();
+    // Asked to end first; whatever of the group is still there 2 s later is killed.
+    const qint64 leader = m_utility->processId();
+    if (leader <= 0)
+        return;
+    if (m_groupKill.isActive())
+        signalGroup(m_stoppedGroup, SIGKILL);
+    m_stoppedGroup = leader;
+    signalGroup(leader, SIGTERM);
+    m_groupKill.start();
 }
 
 void dlgTranscribeFile::on_uitimer_timeout()
@@ -142,7 +188,9 @@ void dlgTranscribeFile::save()
 {
     // A failed write keeps the dialog open, so the transcript is not lost.
     try {
-        xavRecording recording(ui->linFileName->text().toStdString());
+        // Only into the recording that was transcribed, and only while it exists.
+        xavRecording recording(localpath::toBytes(m_transcribedPath), xavRecording::missingFile::refuse);
+        recording.file.requireExisting();
         const QString notes = QString::fromStdString(recording.user.notes.get());
         const QString updated
             = replaceNotesSection(QLatin1String(kNotesTag), notes, ui->txtTranscript->toPlainText());

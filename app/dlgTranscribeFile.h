@@ -23,9 +23,14 @@ class dlgTranscribeFile : public QDialog {
 public:
     static constexpr const char *kNotesTag = "transcription";
 
-    /// Reads the recording's notes: its library errors reach the caller.
+    /// Reads the recording's notes: its library errors reach the caller
+    /// (baseRecording::recordingGone when its file is gone).
     dlgTranscribeFile(QWidget *parent, const QString &path);
     ~dlgTranscribeFile() override;
+
+    /// The recording that Save writes into: the one last transcribed (the
+    /// file field's text when Transcribe was pressed), else the one opened.
+    QString savedPath() const;
 
 private Q_SLOTS:
     void on_btnTranscribe_clicked();
@@ -52,4 +57,8 @@ private:
     bool m_transcriptReady = false;
     /// The end of the utility's standard error, shown when it fails.
     QString m_errorTail;
+    QString m_transcribedPath;
+    /// Kills what is left of a stopped utility's process group.
+    QTimer m_groupKill;
+    qint64 m_stoppedGroup = 0;
 };

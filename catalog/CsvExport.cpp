@@ -6,14 +6,15 @@
 
 namespace {
 
-QByteArray csvLine(const QStringList &values)
+QByteArray csvLine(const QStringList &values, CsvCells cells)
 {
     QByteArray line;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += ',';
         line += '"';
-        line += values.at(i).toUtf8();
+        line += (cells == CsvCells::spreadsheetSafe ? spreadsheetSafeCell(values.at(i)) : values.at(i))
+                    .toUtf8();
         line += '"';
     }
     line += '\n';
@@ -25,30 +26,63 @@ QString twoDigits(qint64 value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+bool isPlainPhoneNumber(const QString &value)
+{
+    bool digit = false;
+    for (qsizetype i = value.startsWith(QLatin1Char('+')) ? 1 : 0; i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u' ' && c != u'(' && c != u')' && c != u'-')
+            return false;
+    }
+    return digit;
+}
+
 } // namespace
 
-bool writeCsv(
-    const QString &filePath, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter)
+QString spreadsheetSafeCell(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    switch (value.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        break;
+    default:
+        return value;
+    }
+    if (isPlainPhoneNumber(value))
+        return value;
+    return QLatin1Char('\'') + value;
+}
+
+bool writeCsv(const QString &filePath, const std::vector<RecordingInfoPtr> &recordings,
+    const RecordingAdapter &adapter, CsvCells cells)
 {
     // Written beside the target and renamed at the end, so a failed export
     // leaves an earlier file of that name intact.
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!writeCsv(static_cast<QIODevice &>(file), recordings, adapter)) {
+    if (!writeCsv(static_cast<QIODevice &>(file), recordings, adapter, cells)) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
 
-bool writeCsv(
-    QIODevice &device, const std::vector<RecordingInfoPtr> &recordings, const RecordingAdapter &adapter)
+bool writeCsv(QIODevice &device, const std::vector<RecordingInfoPtr> &recordings,
+    const RecordingAdapter &adapter, CsvCells cells)
 {
-    if (device.write(csvLine(adapter.header())) < 0)
+    if (device.write(csvLine(adapter.header(), cells)) < 0)
         return false;
     for (const RecordingInfoPtr &record : recordings) {
-        if (record && device.write(csvLine(adapter.row(*record))) < 0)
+        if (record && device.write(csvLine(adapter.row(*record), cells)) < 0)
             return false;
     }
     return true;

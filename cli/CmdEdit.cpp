@@ -92,7 +92,8 @@ int runEdit(std::span<const std::string> args)
     if (!anyChange && !repair)
         throw UsageError("nothing to change: give at least one property option or --repair");
 
-    xavRecording recording(parser.positional().front());
+    // Refuses to create the file should it vanish before the flush.
+    xavRecording recording(parser.positional().front(), xavRecording::missingFile::refuse);
     requireExistingFile(recording);
     if (repair)
         recording.internals.broken.set(false);

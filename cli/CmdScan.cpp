@@ -191,6 +191,7 @@ int runScan(std::span<const std::string> args)
     parser.option("date-from").option("date-to").option("time-from").option("time-to").flag("each-day");
     parser.option("content").flag("regex").option("min-length").option("direction");
     parser.option("depth").option("lines").flag("no-layout").flag("pellux");
+    parser.flag("spreadsheet-safe");
     parser.parse(args);
     if (parser.positional().size() != 1)
         throw UsageError("expected one recordings folder");
@@ -204,6 +205,9 @@ int runScan(std::span<const std::string> args)
     const auto watchSeconds = parser.integer("watch", 0, 86400);
     if (watchSeconds && mode != "file")
         throw UsageError("option --watch needs --mode file");
+    const bool spreadsheetSafe = parser.has("spreadsheet-safe");
+    if (spreadsheetSafe && format != "csv")
+        throw UsageError("option --spreadsheet-safe needs --format csv");
 
     const auto config = filterConfig(parser);
     if (!DefaultRecordingsFilter::isValid(config))
@@ -302,8 +306,9 @@ int runScan(std::span<const std::string> args)
                          [](const RecordingInfoPtr &a, const RecordingInfoPtr &b) { return a->start < b->start; });
         std::cout.flush();
         QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) ||
-            !writeCsv(out, table, ColumnListRecordingAdapter(ColumnListRecordingAdapter::allColumns())))
+        if (!out.open(stdout, QIODevice::WriteOnly)
+            || !writeCsv(out, table, ColumnListRecordingAdapter(ColumnListRecordingAdapter::allColumns()),
+                spreadsheetSafe ? CsvCells::spreadsheetSafe : CsvCells::raw))
             throw OperationFailed("can't write the CSV lines");
     }
     return kExitSuccess;

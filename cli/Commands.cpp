@@ -21,10 +21,13 @@ std::span<const Command> commands()
          "[--mode xml|file] [--line-name never|if-not-set|always] [--date-from YYYY-MM-DD --date-to YYYY-MM-DD]\n"
          "    [--time-from HH:MM[:SS] --time-to HH:MM[:SS]] [--each-day] [--content TEXT] [--regex]\n"
          "    [--min-length SECONDS] [--direction in|out] [--depth N] [--lines A,B,...] [--no-layout]\n"
-         "    [--pellux] [--watch SECONDS] [--format json|csv] ROOT\n"
+         "    [--pellux] [--watch SECONDS] [--format json|csv] [--spreadsheet-safe] ROOT\n"
          "  --mode xml reads the loggers' XML catalogs (default); --mode file reads every recording's header.\n"
          "  --content, --min-length and --direction switch the content tests on. --watch (file mode) keeps\n"
-         "  watching the folder that long after the walk and reports recordings that appear.",
+         "  watching the folder that long after the walk and reports recordings that appear.\n"
+         "  CSV values are written as they are; --spreadsheet-safe puts an apostrophe before a value that a\n"
+         "  spreadsheet would run as a formula (starting with = + - @, a tab or a carriage return) unless it\n"
+         "  is a plain phone number.",
          runScan},
         {"demo", "Write a demo recordings folder with realistic recordings and XML catalogs",
          "[--lines N] [--days N] [--calls N] [--seed S] DIR\n"

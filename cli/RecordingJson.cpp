@@ -83,14 +83,13 @@ JsonLine recordingJson(xavRecording &recording)
 
 void requireExistingFile(xavRecording &recording)
 {
-    const std::filesystem::path path = recording.file.path.get();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    try {
+        recording.file.requireExisting();
+    } catch (const baseRecording::recordingGone &) {
         throw OperationFailed("no such file");
-    if (std::filesystem::is_directory(path, ec))
-        throw OperationFailed("is a folder, not a recording");
-    if (recording.internals.state() == baseRecording::headerState::newFile)
-        throw OperationFailed("cannot be opened for reading");
+    } catch (const std::runtime_error &e) {
+        throw OperationFailed(e.what());
+    }
 }
 
 bool forEachFile(std::span<const std::string> paths, const std::function<void(const std::string &)> &perFile)

@@ -14,6 +14,7 @@ tessmar_runtime_packages=(
 tessmar_test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core libxml2-utils procps python3
+  xdg-utils
 )
 
 tessmar_install_missing() {

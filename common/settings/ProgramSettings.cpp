@@ -205,6 +205,7 @@ TESSMAR_SETTING(Copy, OpenDestination, bool, true)
 TESSMAR_SETTING(Export, SelectedColumns, QStringList, QStringList())
 TESSMAR_SETTING(Export, SelectedColumnsOnly, bool, false)
 TESSMAR_SETTING(Export, SelectedRecordingsOnly, bool, false)
+TESSMAR_SETTING(Export, ProtectAgainstFormulas, bool, true)
 
 TESSMAR_SETTING(Transcription, TranscribeUtility, QString, kTranscribeAws)
 TESSMAR_SETTING(

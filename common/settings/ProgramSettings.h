@@ -176,6 +176,8 @@ bool readSelectedColumnsOnly();
 void saveSelectedColumnsOnly(bool value);
 bool readSelectedRecordingsOnly();
 void saveSelectedRecordingsOnly(bool value);
+bool readProtectAgainstFormulas();
+void saveProtectAgainstFormulas(bool value);
 } // namespace Export
 
 namespace Transcription {

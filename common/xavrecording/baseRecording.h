@@ -28,6 +28,16 @@ public:
         }
     };
 
+    /// A write to a recording opened to edit an existing file whose file is
+    /// gone (deleted or moved away): nothing was created in its place.
+    class recordingGone : public std::runtime_error {
+    public:
+        explicit recordingGone(const std::string &path)
+            : std::runtime_error("The recording no longer exists: " + path)
+        {
+        }
+    };
+
     /// A property that still has no value after loading.
     class noData : public std::logic_error {
     public:

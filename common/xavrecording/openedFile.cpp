@@ -1,11 +1,13 @@
 #include "openedFile.h"
 
+#include "baseRecording.h"
+
 #include <cerrno>
 #include <stdexcept>
 #include <unistd.h>
 
-openedFile::openedFile(lowlevel_file::id path, bool forWriting)
-    : m_handle(std::move(path), true, forWriting, !forWriting, forWriting)
+openedFile::openedFile(lowlevel_file::id path, bool forWriting, bool create)
+    : m_handle(std::move(path), true, forWriting && create, !forWriting, forWriting)
 {
 }
 
@@ -77,8 +79,17 @@ void openedFile::release()
 
 openedFile &fileSlot::open(bool forWriting)
 {
-    if (!m_file)
-        m_file = std::make_shared<openedFile>(lowlevel_file::id(m_path), forWriting);
+    if (!m_file) {
+        try {
+            m_file = std::make_shared<openedFile>(lowlevel_file::id(m_path), forWriting, m_createsMissing);
+        } catch (const std::system_error &e) {
+            if (!m_createsMissing
+                && (e.code() == std::errc::no_such_file_or_directory
+                    || e.code() == std::errc::not_a_directory))
+                throw baseRecording::recordingGone(m_path);
+            throw;
+        }
+    }
     return *m_file;
 }
 

@@ -16,10 +16,11 @@
 class openedFile {
 public:
     /// Opens an existing file for reading, or for writing (created if it is
-    /// missing): the handle gets the access its first lock needs at once, which
-    /// spares a re-open. Nobody else sees the difference: the file is locked
-    /// before it is read or written, and release() drops the access again.
-    openedFile(lowlevel_file::id path, bool forWriting);
+    /// missing and `create` is set): the handle gets the access its first lock
+    /// needs at once, which spares a re-open. Nobody else sees the difference:
+    /// the file is locked before it is read or written, and release() drops
+    /// the access again.
+    openedFile(lowlevel_file::id path, bool forWriting, bool create = true);
     ~openedFile();
     openedFile(const openedFile &) = delete;
     openedFile &operator=(const openedFile &) = delete;
@@ -52,13 +53,15 @@ private:
 /// file) while holders remain, and the next user opens the file again.
 class fileSlot {
 public:
-    explicit fileSlot(std::string path)
+    /// `createsMissing` false: opening for writing never creates the file.
+    explicit fileSlot(std::string path, bool createsMissing = true)
         : m_path(std::move(path))
+        , m_createsMissing(createsMissing)
     {
     }
 
     /// The open file, opened now if the slot is empty: `forWriting` creates a
-    /// missing file.
+    /// missing file if the slot may, else throws baseRecording::recordingGone.
     openedFile &open(bool forWriting);
     /// The open file, or none.
     std::shared_ptr<openedFile> current() const { return m_file; }
@@ -66,6 +69,7 @@ public:
 
 private:
     std::string m_path;
+    bool m_createsMissing = true;
     std::shared_ptr<openedFile> m_file;
 };
 

@@ -26,6 +26,10 @@ public:
 
     /// True when the path names an existing file system entry.
     bool exists() const;
+    /// Throws unless the path names a recording file that could be opened:
+    /// baseRecording::recordingGone when nothing is there, std::runtime_error
+    /// for a folder or a file that cannot be read. Loads the header.
+    void requireExisting();
     /// Writes pending changes (header and extended entries) if there are any.
     void flush();
     /// Closes the file and deletes it; throws lowlevel_file::file_error.

@@ -233,7 +233,7 @@ std::shared_ptr<fileSlot> impl::acquire()
 {
     auto slot = m_slot.lock();
     if (!slot) {
-        slot = std::make_shared<fileSlot>(m_path);
+        slot = std::make_shared<fileSlot>(m_path, m_createsMissingFile);
         m_slot = slot;
     }
     return slot;
@@ -620,6 +620,18 @@ bool impl::exists() const
 {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(m_path, ec));
+}
+
+void impl::requireExisting()
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(m_path, ec);
+    if (!std::filesystem::exists(status))
+        throw recordingGone(m_path);
+    if (std::filesystem::is_directory(status))
+        throw std::runtime_error("is a folder, not a recording");
+    if (state() == headerState::newFile)
+        throw std::runtime_error("cannot be opened for reading");
 }
 
 void impl::remove()

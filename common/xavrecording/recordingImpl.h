@@ -90,6 +90,8 @@ public:
     void flush();
     void remove();
     bool exists() const;
+    void requireExisting();
+    void setCreatesMissingFile(bool creates) { m_createsMissingFile = creates; }
     recordingHolder openForUpdate();
     std::int64_t read(std::int64_t offset, void *buffer, std::int64_t length);
     std::int64_t write(std::int64_t offset, const void *buffer, std::int64_t length);
@@ -170,6 +172,7 @@ private:
     void forgetIntegrity();
 
     std::string m_path;
+    bool m_createsMissingFile = true;
     au::headerBuffer m_header {};
     /// The header as this object last read it from the file or wrote it there.
     au::headerBuffer m_onDisk {};

@@ -2,7 +2,7 @@
 
 #include "recordingImpl.h"
 
-xavRecording::xavRecording(const std::string &path)
+xavRecording::xavRecording(const std::string &path, missingFile whenMissing)
     : baseRecording(path)
     , file(*m_impl)
     , audio(*m_impl)
@@ -13,6 +13,7 @@ xavRecording::xavRecording(const std::string &path)
     , user(*m_impl)
     , internals(*m_impl)
 {
+    m_impl->setCreatesMissingFile(whenMissing == missingFile::create);
 }
 
 xavRecording::~xavRecording() = default;
@@ -44,6 +45,11 @@ void file::flush()
 void file::remove()
 {
     m_impl.remove();
+}
+
+void file::requireExisting()
+{
+    m_impl.requireExisting();
 }
 
 recordingHolder file::openForUpdate()

@@ -13,9 +13,15 @@
 /// Not thread-safe: one thread at a time per object.
 class xavRecording : public baseRecording {
 public:
+    /// What writes do when the path names no file.
+    enum class missingFile {
+        create, ///< a flush or an audio write creates the recording
+        refuse, ///< editing an existing file: writes throw recordingGone and create nothing
+    };
+
     /// `path` is made absolute against the current folder, with "." and ".."
     /// steps resolved by name (symbolic links are kept); no file is touched.
-    explicit xavRecording(const std::string &path);
+    explicit xavRecording(const std::string &path, missingFile whenMissing = missingFile::create);
     ~xavRecording() override;
 
     /// Reads the header again; pending changes stay and keep overriding.

@@ -1,6 +1,6 @@
 // The header editor over fixture recordings: what it shows, what it saves,
-// "Assure contents are unchanged", the audio integrity line, and a violated
-// header that cannot be saved.
+// "Assure contents are unchanged", the audio integrity line, a violated
+// header that cannot be saved, and a recording deleted while it is edited.
 #include "ProgramSettings.h"
 #include "TempDir.h"
 #include "XavFixture.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void integrityLine_data();
     void integrityLine();
     void violatedHeaderIsNotSaved();
+    void goneRecordingIsNotCreated();
 
 private:
     std::unique_ptr<testsupport::TempDir> m_dir;
@@ -256,6 +258,30 @@ void tst_EditSignature::violatedHeaderIsNotSaved()
     QCOMPARE(catcher.seen(), QString("Error|Can't apply changes!"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(testsupport::readFileBytes(m_path.toStdString()) == before);
+}
+
+void tst_EditSignature::goneRecordingIsNotCreated()
+{
+    MessageBoxCatcher catcher;
+    dlgEditSignature dialog(nullptr, recordFor(m_path), true);
+    dialog.show();
+    auto *notes = child<QPlainTextEdit>(dialog, "txtNotes");
+    notes->setPlainText("typed before the logger deleted the file");
+    QVERIFY(QFile::remove(m_path));
+    QTest::mouseClick(child<QPushButton>(dialog, "btnSaveChanges"), Qt::LeftButton);
+    QCOMPARE(catcher.seen(), "Error|Can't apply changes!\n\nThe recording no longer exists: " + m_path);
+    QVERIFY(!QFile::exists(m_path));
+    // The dialog stays with the user's edits.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(notes->toPlainText(), QString("typed before the logger deleted the file"));
+    QTest::mouseClick(child<QPushButton>(dialog, "btnSaveChanges"), Qt::LeftButton);
+    QVERIFY(!QFile::exists(m_path));
+
+    // Opened for a file that is already gone: refused before anything is shown.
+    QVERIFY_THROWS_EXCEPTION(
+        baseRecording::recordingGone, dlgEditSignature(nullptr, recordFor(m_path), true));
+    QVERIFY(!QFile::exists(m_path));
 }
 
 QTEST_MAIN(tst_EditSignature)

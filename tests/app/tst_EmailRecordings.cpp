@@ -1,6 +1,7 @@
 // The e-mail hand-off through a stand-in xdg-email on PATH that records its
 // arguments: attachments in order, the settings' subject and body, a missing
-// file, and a mail program that does not take the message.
+// file, and a mail program that does not take the message. Then through the
+// system's own xdg-email up to the mail client it starts.
 #include "EmailRecordingsOperation.h"
 #include "ProgramSettings.h"
 #include "StandInProgram.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void refusedMessageFails();
     void missingMailHandOffIsReported();
     void settingsRoundTrip();
+    void systemMailHandOffReachesTheMailClient_data();
+    void systemMailHandOffReachesTheMailClient();
 
 private:
     QString file(const QString &name) const { return m_folder + "/" + name; }
@@ -101,8 +105,8 @@ void tst_EmailRecordings::emptySettingsGiveEmptySubjectAndBody()
     EmailRecordingsOperation operation({recordingAt(file("Line 1/20240131/141516ua.au"))}, settings);
     operation.perform();
     QVERIFY(operation.succeeded());
-    QCOMPARE(recordedArguments(),
-        (QStringList{"--subject", "", "--body", "", "--attach", file("Line 1/20240131/141516ua.au")}));
+    // xdg-email refuses an empty --subject or --body: they are left out.
+    QCOMPARE(recordedArguments(), (QStringList { "--attach", file("Line 1/20240131/141516ua.au") }));
 }
 
 void tst_EmailRecordings::missingFileStartsNoMessage()
@@ -154,6 +158,53 @@ void tst_EmailRecordings::settingsRoundTrip()
     const EmailSettings loaded = EmailSettings::load();
     QCOMPARE(loaded.messageSubject, QString("Subject"));
     QCOMPARE(loaded.messageBody, QString("Body\nline"));
+}
+
+void tst_EmailRecordings::systemMailHandOffReachesTheMailClient_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("fields");
+    const QString attach = "attach=" + file("Line 1/20240131/141516ua.au");
+    QTest::newRow("default (empty) texts") << QString() << QString() << QStringList { attach };
+    QTest::newRow("subject and body")
+        << "Calls of today"
+        << "Hello,\nthe calls & more"
+        << QStringList { "subject=Calls of today", "body=Hello,\r\nthe calls & more", attach };
+    QTest::newRow("subject only") << "Calls" << QString() << QStringList { "subject=Calls", attach };
+}
+
+void tst_EmailRecordings::systemMailHandOffReachesTheMailClient()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QStringList, fields);
+    const QString system = QStandardPaths::findExecutable("xdg-email", { "/usr/bin", "/bin" });
+    if (system.isEmpty())
+        QFAIL("xdg-email is missing: install the xdg-utils package (scripts/deps.sh lists it for the tests)");
+    // xdg-email hands the message to the client named in MAILER; the stand-in
+    // client records the mailto address it is given.
+    writeStandInProgram(
+        file("bin/mail-client"), "printf '%s' \"$1\" > \"" + file("mailto").toUtf8() + "\"\n");
+    QFile::remove(file("mailto"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/usr/bin:/bin");
+    qputenv("MAILER", file("bin/mail-client").toUtf8());
+    EmailRecordingsOperation operation(
+        { recordingAt(file("Line 1/20240131/141516ua.au")) }, EmailSettings { subject, body });
+    operation.perform();
+    qputenv("PATH", path);
+    qunsetenv("MAILER");
+    QVERIFY2(operation.succeeded(), qPrintable(operation.errorText()));
+
+    QFile mailto(file("mailto"));
+    QVERIFY2(mailto.open(QIODevice::ReadOnly), "the mail client was not started");
+    const QString address = QString::fromUtf8(mailto.readAll());
+    QVERIFY2(address.startsWith("mailto:?"), qPrintable(address));
+    QStringList decoded;
+    for (const QString &field : address.mid(8).split('&'))
+        decoded << QUrl::fromPercentEncoding(field.toUtf8());
+    QCOMPARE(decoded, fields);
 }
 
 QTEST_GUILESS_MAIN(tst_EmailRecordings)

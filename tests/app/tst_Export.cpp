@@ -81,6 +81,7 @@ private Q_SLOTS:
     void noCheckedColumnGivesEmptyHeaderAndFullRows();
     void choicesAreKept();
     void failedWriteIsReported();
+    void formulaCellsAreProtectedUnlessTurnedOff();
 
 private:
     /// Presses "Export CSV", chooses `path` in the file chooser and returns the message shown.
@@ -243,6 +244,37 @@ void tst_Export::failedWriteIsReported()
     dlgExport dialog(nullptr, *m_manager);
     QCOMPARE(exportTo(dialog, folder + "/out.csv", [folder] { QDir(folder).removeRecursively(); }),
         QString("Export|An error occured during the export."));
+}
+
+void tst_Export::formulaCellsAreProtectedUnlessTurnedOff()
+{
+    QTableWidget table;
+    RecordingsTableWidgetManager manager(&table);
+    auto r = record("090000ua.au", QDateTime(QDate(2024, 1, 31), QTime(9, 0)), incoming,
+        "=HYPERLINK(\"http://x\",\"call\")", "@SUM(A1)|cmd");
+    std::const_pointer_cast<RecordingInfo>(r)->number = "+1 (555) 123-4567";
+    manager.addRecordings({ r });
+    const auto exportWith = [&](std::optional<bool> protect) {
+        dlgExport dialog(nullptr, manager);
+        auto *box = child<QCheckBox>(dialog, "chkProtectAgainstFormulas");
+        if (!protect)
+            return box->isChecked();
+        box->setChecked(*protect);
+        // A new name each time: the chooser would ask before replacing a file.
+        const QString path = m_folder + (*protect ? "/protected.csv" : "/raw.csv");
+        exportTo(dialog, path);
+        const Rows rows = readWithPython(path);
+        QStringList cells = rows.value(1);
+        return cells.value(5) == "+1 (555) 123-4567" && cells.value(8) == (*protect ? "'" : "") + r->cidName
+            && cells.value(9) == (*protect ? "'" : "") + r->notes;
+    };
+    QVERIFY(exportWith(std::nullopt)); // on by default
+    QVERIFY(exportWith(true));
+    QVERIFY(exportWith(false));
+    QVERIFY(!exportWith(std::nullopt)); // the choice is kept
+    dlgExport dialog(nullptr, manager);
+    QCOMPARE(child<QCheckBox>(dialog, "chkProtectAgainstFormulas")->text(),
+        QString("Protect against spreadsheet formulas"));
 }
 
 QTEST_MAIN(tst_Export)

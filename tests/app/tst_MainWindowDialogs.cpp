@@ -4,6 +4,7 @@
 #include "AudioDirectoryScanner.h"
 #include "CatalogMetaTypes.h"
 #include "DemoFolder.h"
+#include "FileManager.h"
 #include "MainWindow.h"
 #include "ModalDriver.h"
 #include "ProgramSettings.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -27,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -56,6 +59,8 @@ private Q_SLOTS:
     void transcriptReachesTheRow();
     void emailAttachesTheSelection();
     void exportOpensOverTheTable();
+    void fileManagerThatDoesNotAnswerIsReported_data();
+    void fileManagerThatDoesNotAnswerIsReported();
 
 private:
     /// Selects the row of `path` (or the first row) and makes it current.
@@ -64,6 +69,7 @@ private:
     std::unique_ptr<testsupport::TempDir> m_dir;
     QString m_folder;
     QString m_root;
+    int m_roots = 0;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -76,13 +82,19 @@ void tst_MainWindowDialogs::initTestCase()
     qputenv("PATH", (m_folder + "/bin:").toUtf8() + qgetenv("PATH"));
     writeStandInProgram(m_folder + "/bin/xdg-email", "printf '%s\\n' \"$@\" > \"" + m_folder.toUtf8() + "/mail-args\"\n");
     writeStandInProgram(m_folder + "/bin/transcriber", "printf 'spoken words'\n");
+    // The desktop's opener: records what it was asked to open, exits as told.
+    writeStandInProgram(m_folder + "/bin/xdg-open",
+        "printf '%s\\n' \"$@\" > \"" + m_folder.toUtf8() + "/open-args\"\nexit ${OPEN_EXIT:-0}\n");
+    // No file manager on a session bus: the tests must not reach the desktop's.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_folder.toUtf8() + "/no-bus");
 }
 
 void tst_MainWindowDialogs::init()
 {
     QFile::remove(Settings::settingsFilePath());
     // A fresh folder per test: the tests change recordings.
-    const QString root = m_folder + "/LOGGER AUDIO " + QTest::currentTestFunction();
+    const QString root
+        = m_folder + "/LOGGER AUDIO " + QTest::currentTestFunction() + QString::number(++m_roots);
     demo::DemoOptions options;
     options.lines = 2;
     options.days = 1;
@@ -213,8 +225,8 @@ void tst_MainWindowDialogs::emailAttachesTheSelection()
     child<QAction>(*m_window, "actEmailSelectedRecordings")->trigger();
     QFile args(m_folder + "/mail-args");
     QVERIFY(args.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(args.readAll()),
-        "--subject\nRecorded calls\n--body\n\n--attach\n" + record->path + "\n");
+    QCOMPARE(
+        QString::fromUtf8(args.readAll()), "--subject\nRecorded calls\n--attach\n" + record->path + "\n");
 }
 
 void tst_MainWindowDialogs::exportOpensOverTheTable()
@@ -229,6 +241,48 @@ void tst_MainWindowDialogs::exportOpensOverTheTable()
     });
     child<QAction>(*m_window, "actExportData")->trigger();
     QCOMPARE(title, QString("Export data"));
+}
+
+void tst_MainWindowDialogs::fileManagerThatDoesNotAnswerIsReported_data()
+{
+    QTest::addColumn<QByteArray>("exitCode");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("opened") << QByteArray("0") << false;
+    QTest::newRow("no program for folders (exit 3)") << QByteArray("3") << true;
+    QTest::newRow("the program failed (exit 4)") << QByteArray("4") << true;
+}
+
+void tst_MainWindowDialogs::fileManagerThatDoesNotAnswerIsReported()
+{
+    QFETCH(QByteArray, exitCode);
+    QFETCH(bool, reported);
+    qputenv("OPEN_EXIT", exitCode);
+    QFile::remove(m_folder + "/open-args");
+    const RecordingInfoPtr record = selectRow(0);
+    const QString folder = QFileInfo(record->path).absolutePath();
+    QString error;
+    ModalDriver driver([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            error = box->windowTitle() + "|" + box->text();
+            box->close();
+        }
+    });
+    child<QAction>(*m_window, "actExploreToFirstSelectedRecording")->trigger();
+    const auto opened = [this] {
+        QFile args(m_folder + "/open-args");
+        return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()) : QString();
+    };
+    QTRY_COMPARE(opened(), folder + "\n");
+    if (reported) {
+        QTRY_COMPARE(error, "Error|No file manager answered. Can't show the file:\n\n" + record->path);
+        // "Open destination folder" after a copy goes the same way.
+        FileManager::openFolder(folder, m_window.get());
+        QTRY_COMPARE(error, "Error|No file manager answered. Can't open the folder:\n\n" + folder);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(error, QString());
+    }
+    qunsetenv("OPEN_EXIT");
 }
 
 int main(int argc, char *argv[])

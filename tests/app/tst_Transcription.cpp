@@ -11,17 +11,21 @@
 #include "dlgTranscribeFile.h"
 #include "xavRecording.h"
 #include "WidgetLookup.h"
+#include "ModalDriver.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
+#include <signal.h>
 #include <stdexcept>
 
 namespace {
@@ -76,6 +80,9 @@ private Q_SLOTS:
     void stopKillsTheUtility();
     void failingUtilityIsReported();
     void missingProgramIsNamed();
+    void saveNeverCreatesARecording_data();
+    void saveNeverCreatesARecording();
+    void stopEndsEveryProcessTheUtilityStarted();
 
 private:
     void useCommand(const QString &commandTemplate);
@@ -316,6 +323,115 @@ void tst_Transcription::missingProgramIsNamed()
     form.transcribe();
     QCOMPARE(form.status(),
         QString("Can't find the program \"%1\". Please check the command in Preferences.").arg(notRunnable));
+}
+
+void tst_Transcription::saveNeverCreatesARecording_data()
+{
+    QTest::addColumn<bool>("deleteRecording");
+    QTest::addColumn<QString>("fieldBeforeTranscribe");
+    QTest::addColumn<QString>("fieldAfterTranscribe");
+    QTest::addColumn<QString>("gone");
+    const QString elsewhere = "/elsewhere.au";
+    QTest::newRow("recording deleted meanwhile") << true << QString() << QString() << QString();
+    QTest::newRow("field names no file when transcribed") << false << elsewhere << QString() << elsewhere;
+    QTest::newRow("field changed after transcribing") << false << QString() << elsewhere << QString();
+}
+
+void tst_Transcription::saveNeverCreatesARecording()
+{
+    QFETCH(bool, deleteRecording);
+    QFETCH(QString, fieldBeforeTranscribe);
+    QFETCH(QString, fieldAfterTranscribe);
+    QFETCH(QString, gone);
+    const QString elsewhere = m_folder + "/elsewhere.au";
+    QFile::remove(elsewhere);
+    const QString tool = m_folder + "/words";
+    writeStandInProgram(tool, "printf 'some words'\n");
+    useCommand(tool + " $AUFILE");
+
+    QString seen;
+    ModalDriver driver([&seen](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen = box->windowTitle() + "|" + box->text();
+            box->accept();
+        }
+    });
+    TranscribeForm form(m_recording);
+    auto *field = child<QLineEdit>(form.dialog, "linFileName");
+    if (!fieldBeforeTranscribe.isEmpty())
+        field->setText(m_folder + fieldBeforeTranscribe);
+    form.transcribe();
+    QTRY_VERIFY(form.save()->isEnabled());
+    if (!fieldAfterTranscribe.isEmpty())
+        field->setText(m_folder + fieldAfterTranscribe);
+    if (deleteRecording)
+        QVERIFY(QFile::remove(m_recording));
+    QTest::mouseClick(form.save(), Qt::LeftButton);
+    QVERIFY(!QFile::exists(elsewhere));
+
+    if (deleteRecording || !gone.isEmpty()) {
+        const QString path = deleteRecording ? m_recording : m_folder + gone;
+        QCOMPARE(seen, "Error|Can't save the transcript:\n\nThe recording no longer exists: " + path);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(form.dialog.isVisible());
+        QCOMPARE(form.dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(form.transcript(), QString("some words"));
+    } else {
+        // Saved into the recording that was transcribed.
+        QCOMPARE(seen, QString());
+        QCOMPARE(form.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(notesOf(m_recording), QString("[transcription]\nsome words\n[/transcription]"));
+    }
+}
+
+void tst_Transcription::stopEndsEveryProcessTheUtilityStarted()
+{
+    // A wrapper script with two helpers of its own: one ends on SIGTERM, the
+    // other ignores it and must be killed.
+    const QString tool = m_folder + "/wrapper";
+    const QByteArray folder = m_folder.toUtf8();
+    writeStandInProgram(tool,
+        "sleep 60 &\necho $! > \"" + folder
+            + "/child\"\n"
+              "sh -c 'trap \"\" TERM; echo $$ > \""
+            + folder
+            + "/stubborn\"; "
+              "while :; do sleep 0.1; done' &\n"
+              "printf 'started'\nwait\n");
+    QFile::remove(m_folder + "/child");
+    QFile::remove(m_folder + "/stubborn");
+    useCommand(tool + " $AUFILE");
+    TranscribeForm form(m_recording);
+    form.transcribe();
+    QTRY_COMPARE(form.transcript(), QString("started"));
+    QTRY_VERIFY(QFile::exists(m_folder + "/stubborn") && QFile(m_folder + "/stubborn").size() > 0);
+    const auto pidIn = [this](const char *name) {
+        QFile file(m_folder + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().trimmed().toInt();
+    };
+    const int child = pidIn("child");
+    const int stubborn = pidIn("stubborn");
+    QVERIFY(child > 0 && stubborn > 0);
+    const auto alive = [](int pid) {
+        // A zombie has ended: only its parent has not collected it yet.
+        QFile status("/proc/" + QString::number(pid) + "/stat");
+        return status.open(QIODevice::ReadOnly) && !status.readAll().contains(") Z ");
+    };
+    // Nothing is left behind should the test fail.
+    const auto cleanup = qScopeGuard([&] {
+        for (int pid : { child, stubborn }) {
+            if (alive(pid))
+                ::kill(pid, SIGKILL);
+        }
+    });
+    QVERIFY(alive(child) && alive(stubborn));
+
+    QTest::mouseClick(form.button("btnStop"), Qt::LeftButton);
+    QTRY_VERIFY(!form.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(child), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(stubborn), 10000);
+    QCOMPARE(form.status(), QString("Abnormal program termination"));
 }
 
 QTEST_MAIN(tst_Transcription)

@@ -40,6 +40,37 @@ INSTANTIATE_TEST_SUITE_P(Csv, DurationTextTest,
         DurationCase { 90000, false, "01:01:00:00" }, DurationCase { 100 * 86400 + 5, false, "100:00:00:05" },
         DurationCase { -1, false, "" }));
 
+struct FormulaCase {
+    const char *value;
+    const char *safe;
+};
+
+void PrintTo(const FormulaCase &c, std::ostream *os)
+{
+    *os << '"' << c.value << '"';
+}
+
+class SpreadsheetSafeCellTest : public ::testing::TestWithParam<FormulaCase> { };
+
+TEST_P(SpreadsheetSafeCellTest, PrefixesWhatASpreadsheetWouldRun)
+{
+    EXPECT_EQ(spreadsheetSafeCell(QString::fromUtf8(GetParam().value)).toStdString(), GetParam().safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, SpreadsheetSafeCellTest,
+    ::testing::Values(
+        FormulaCase { "=HYPERLINK(\"http://x\",\"call\")", "'=HYPERLINK(\"http://x\",\"call\")" },
+        FormulaCase { "+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0" }, FormulaCase { "-2+3", "'-2+3" },
+        FormulaCase { "@SUM(A1)|cmd", "'@SUM(A1)|cmd" }, FormulaCase { "\t=1", "'\t=1" },
+        FormulaCase { "\r=1", "'\r=1" },
+        // Plain phone numbers stay as they are.
+        FormulaCase { "+1 (555) 123-4567", "+1 (555) 123-4567" }, FormulaCase { "-555-1234", "-555-1234" },
+        FormulaCase { "++15551234", "'++15551234" }, FormulaCase { "+1 555 1234 x", "'+1 555 1234 x" },
+        FormulaCase { "+", "'+" },
+        // Only the first character counts.
+        FormulaCase { "ACME = best", "ACME = best" }, FormulaCase { "5551234", "5551234" },
+        FormulaCase { "", "" }));
+
 TEST(EscapeNotesTest, EscapesBreaksAndDoublesQuotes)
 {
     EXPECT_EQ(escapeNotes(QStringLiteral("Call \"Bob\"\nback\r\nsoon")),
@@ -107,6 +138,25 @@ TEST(WriteCsvTest, QuotesEveryValueAndEndsLinesWithLineFeeds)
         "\"Path\"\n"
         "\"01/31/2024\",\"14:15:16\",\"Line 1\",\"IN\",\"00:59\",\"555,1234\",\"42#\",\"2125550199\","
         "\"\"\"ACME\"\"\",\"two\\nlines \"\"quoted\"\"\",\"/rec/Line 1/20240131/141516ua.au\"\n");
+}
+
+TEST(WriteCsvTest, SpreadsheetSafeCellsOnlyWhenAsked)
+{
+    auto r = sample();
+    auto formula = std::make_shared<RecordingInfo>(*r);
+    formula->cidName = QStringLiteral("=HYPERLINK(\"http://x\")");
+    formula->number = QStringLiteral("+1 (555) 123-4567");
+    const ColumnListRecordingAdapter adapter({ QStringLiteral("Number"), QStringLiteral("CIDName") });
+    const auto written = [&](CsvCells cells) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(writeCsv(buffer, { formula }, adapter, cells));
+        return buffer.data().toStdString();
+    };
+    EXPECT_EQ(written(CsvCells::raw),
+        "\"Number\",\"CIDName\"\n\"+1 (555) 123-4567\",\"=HYPERLINK(\"\"http://x\"\")\"\n");
+    EXPECT_EQ(written(CsvCells::spreadsheetSafe),
+        "\"Number\",\"CIDName\"\n\"+1 (555) 123-4567\",\"'=HYPERLINK(\"\"http://x\"\")\"\n");
 }
 
 TEST(WriteCsvTest, NoColumnsGiveAnEmptyHeaderAndFullRows)

@@ -158,6 +158,39 @@ TEST_F(ScanDemoCommands, DemoRefusesAFolderThatHoldsFiles)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(ScanCommand, CsvKeepsRawValuesUnlessSpreadsheetSafe)
+{
+    testsupport::TempDir dir;
+    const std::string file = (dir / "141516ua.au").string();
+    testsupport::XavFixture()
+        .value("CHANNEL", "Line 1")
+        .value("DATE", "20240131")
+        .value("TIME", "141516")
+        .audio(std::vector<std::uint8_t>(800, 0x7f))
+        .writeTo(file);
+    const auto edit = runProcess({ TESSMAR_CLI, "edit", file, "--cid-name", "=HYPERLINK(\"http://x\")",
+        "--number", "+1 (555) 123-4567", "--notes", "@SUM(A1)" });
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    const auto csv = [&](bool safe) {
+        std::vector<std::string> args { TESSMAR_CLI, "scan", "--mode", "file", "--no-layout", "--format",
+            "csv" };
+        if (safe)
+            args.push_back("--spreadsheet-safe");
+        args.push_back(dir.path().string());
+        const auto r = runProcess(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    const std::string raw = csv(false);
+    EXPECT_NE(raw.find("\"+1 (555) 123-4567\",\"\",\"\",\"=HYPERLINK(\"\"http://x\"\")\",\"@SUM(A1)\""),
+        std::string::npos)
+        << raw;
+    const std::string safe = csv(true);
+    EXPECT_NE(safe.find("\"+1 (555) 123-4567\",\"\",\"\",\"'=HYPERLINK(\"\"http://x\"\")\",\"'@SUM(A1)\""),
+        std::string::npos)
+        << safe;
+}
+
 TEST(ScanCommand, BadArgumentsExitTwoWithTheReason)
 {
     testsupport::TempDir dir;

@@ -114,6 +114,7 @@ const KeyCase kKeys[] = {
     KEY(Export, SelectedColumns, QStringList, {}, kList),
     KEY(Export, SelectedColumnsOnly, bool, false, true),
     KEY(Export, SelectedRecordingsOnly, bool, false, true),
+    KEY(Export, ProtectAgainstFormulas, bool, true, false),
     KEY(Transcription, TranscribeUtility, QString, kAws, kKaldi),
     KEY(Transcription, TranscribeUtilitiesList, QStringList, (QStringList { kAws, kKaldi }),
         QStringList { kKaldi }),

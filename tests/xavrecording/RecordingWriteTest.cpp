@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 
 using testsupport::audioPattern;
 using testsupport::be32At;
@@ -413,6 +415,60 @@ TEST(RecordingWrite, LastModifiedIsStampedUnlessSetExplicitly)
         EXPECT_EQ(rec.file.lastModified.get(), CVEKDateTime(2001, 2, 3, 4, 5, 6));
     }
     EXPECT_EQ(textAt(readFileBytes(path), 588, 16), "20010203 040506");
+}
+
+// An editor's recording whose file was deleted or moved away while it was
+// open: every write is refused and nothing appears at the path.
+TEST(RecordingWrite, EditingAGoneFileCreatesNothing)
+{
+    TempDir dir;
+    const auto path = dir / "gone.au";
+    const std::string gone = "The recording no longer exists: " + path.string();
+    const auto expectGone = [&](const std::function<void()> &write) {
+        try {
+            write();
+            ADD_FAILURE() << "a write on a gone recording succeeded";
+        } catch (const baseRecording::recordingGone &e) {
+            EXPECT_EQ(e.what(), gone);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    };
+
+    XavFixture().value("CHANNEL", "Line 1").audio(audioPattern(100)).writeTo(path);
+    xavRecording rec(path.string(), xavRecording::missingFile::refuse);
+    EXPECT_NO_THROW(rec.file.requireExisting());
+    EXPECT_EQ(rec.source.channel.get(), "Line 1");
+    std::filesystem::remove(path);
+    rec.user.notes.set("typed meanwhile");
+    expectGone([&] { rec.file.flush(); });
+    expectGone([&] { rec.audio.write(0, "x", 1); });
+    expectGone([&] { rec.audio.truncate(1); });
+    expectGone([&] { rec.file.openForUpdate(); });
+    expectGone([&] { rec.file.requireExisting(); });
+    EXPECT_EQ(rec.user.notes.get(), "typed meanwhile");
+
+    // Already gone when the editor opens it.
+    xavRecording late(path.string(), xavRecording::missingFile::refuse);
+    expectGone([&] { late.file.requireExisting(); });
+    late.user.notes.set("x");
+    expectGone([&] { late.file.flush(); });
+
+    // Back in place, the pending change is written into it.
+    XavFixture().value("CHANNEL", "Line 1").audio(audioPattern(100)).writeTo(path);
+    rec.file.flush();
+    EXPECT_EQ(xavRecording(path.string()).user.notes.get(), "typed meanwhile");
+}
+
+TEST(RecordingWrite, RequireExistingRefusesFoldersAndUnreadableFiles)
+{
+    TempDir dir;
+    EXPECT_THROW(xavRecording(dir.path().string()).file.requireExisting(), std::runtime_error);
+    const auto path = dir / "locked.au";
+    XavFixture().audio(audioPattern(10)).writeTo(path);
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    if (::access(path.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running as a user who reads any file";
+    EXPECT_THROW(xavRecording(path.string()).file.requireExisting(), std::runtime_error);
 }
 
 TEST(RecordingWrite, FailedFlushKeepsTheChangesForALaterOne)
