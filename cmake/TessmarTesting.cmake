@@ -1,13 +1,16 @@
-# tessmar_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# tessmar_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name])
 # One GoogleTest executable per library; every test case becomes a CTest test.
 function(tessmar_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(properties TIMEOUT ${T_TIMEOUT})
+  if(T_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   if(T_LABELS)
     # gtest_discover_tests splits lists, so labels are joined by hand.
     list(JOIN T_LABELS "\\;" labels)
