@@ -29,12 +29,19 @@ set(CPACK_PACKAGE_VENDOR "Tessmar developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${TESSMAR_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browse, play and analyse telephone call-logger recordings")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Tessmar is for the people who run telephone call loggers. It finds the loggers' recordings (Sun .au files, 8 kHz \
-mu-law, with the logger's header and extended entries), lists and filters them, plays them with a waveform and \
-band-reject filters, decodes caller ID and DTMF digits from the audio and writes the findings back into the files, \
-copies and joins recordings with spoken timestamps, edits headers, exports CSV and mails recordings. The \
-command-line tool tessmar-cli shares the same libraries for scripting and batch work.")
+# Lines of at most 80 characters, as Debian's description field wants them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Tessmar is for the people who run telephone call loggers. It finds the"
+  "loggers' recordings (Sun .au files, 8 kHz mu-law, with the logger's header"
+  "and extended entries), lists and filters them, and plays them with a"
+  "waveform and band-reject filters."
+  ""
+  "It decodes caller ID and DTMF digits from the audio and writes the findings"
+  "back into the files, copies and joins recordings with spoken timestamps,"
+  "edits headers, exports CSV and mails recordings."
+  ""
+  "The command-line tool tessmar-cli shares the same libraries for scripting"
+  "and batch work and prints JSON Lines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
