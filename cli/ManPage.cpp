@@ -2,16 +2,23 @@
 
 #include "HelpText.h"
 
+#include <cctype>
 #include <string>
 
 namespace cli {
 
 namespace {
 
-/// `text` safe as roff input: backslashes printed as such, dashes of
-/// options as minus signs (so they can be searched for and pasted), and a
-/// line never starting with a control character.
-std::string roff(std::string_view text)
+bool isWordCharacter(std::string_view text, std::size_t i)
+{
+    return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+}
+
+/// `text` safe as roff input: backslashes printed as such and a line never
+/// starting with a control character. Dashes become minus signs, so options
+/// can be searched for and pasted; in prose a dash inside a word
+/// ("call-logger") stays a hyphen.
+std::string escaped(std::string_view text, bool prose)
 {
     std::string result;
     bool lineStart = true;
@@ -20,38 +27,25 @@ std::string roff(std::string_view text)
         if (lineStart && (c == '.' || c == '\''))
             result += "\\&";
         lineStart = c == '\n';
-        if (c == '\\') {
+        if (c == '\\')
             result += "\\e";
-        } else if (c == '-') {
-            // "--name", "-" alone and a leading dash are minus signs; a dash
-            // inside a word ("call-logger") stays a hyphen.
-            const bool afterWord = i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]));
-            const bool beforeWord = i + 1 < text.size() && std::isalnum(static_cast<unsigned char>(text[i + 1]));
-            result += afterWord && beforeWord ? "-" : "\\-";
-        } else {
+        else if (c == '-')
+            result += prose && i > 0 && isWordCharacter(text, i - 1) && isWordCharacter(text, i + 1) ? "-" : "\\-";
+        else
             result += c;
-        }
     }
     return result;
+}
+
+std::string roff(std::string_view text)
+{
+    return escaped(text, true);
 }
 
 /// Every character as typed, for command lines and program output.
 std::string literal(std::string_view text)
 {
-    std::string result;
-    bool lineStart = true;
-    for (const char c : text) {
-        if (lineStart && (c == '.' || c == '\''))
-            result += "\\&";
-        lineStart = c == '\n';
-        if (c == '\\')
-            result += "\\e";
-        else if (c == '-')
-            result += "\\-";
-        else
-            result += c;
-    }
-    return result;
+    return escaped(text, false);
 }
 
 void writeCommand(std::ostream &out, const Command &command)
