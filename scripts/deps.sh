@@ -18,7 +18,7 @@ tessmar_package_packages=(
 tessmar_test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core libxml2-utils procps python3
-  man-db appstream desktop-file-utils
+  man-db appstream desktop-file-utils lintian
   "${tessmar_package_packages[@]}"
 )
 

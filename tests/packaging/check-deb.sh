@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check-deb.sh BUILD VERSION
-# Builds the Debian package of BUILD and checks its fields and files. As root
-# in CI (CI set) it also installs the package, runs it and removes it again;
-# elsewhere that step is skipped, so a developer's system stays as it is.
+# Builds the Debian package of BUILD and checks its fields, its files and what
+# lintian says of it. As root in CI (CI set) it also installs the package,
+# runs it and removes it again; elsewhere that step is skipped, so a
+# developer's system stays as it is.
 set -euo pipefail
 build=$1
 version=$2
@@ -44,6 +45,12 @@ grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the libraries dpkg
 grep -q 'qt6-qpa-plugins' <<<"$depends" || fail "Depends lacks qt6-qpa-plugins: $depends"
 grep -qE 'espeak|sox' <<<"$depends" && fail "Depends names a build-time tool: $depends"
 grep -q 'xdg-utils' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
+
+# Debian's package checker: neither errors nor warnings.
+lint=0
+lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 || lint=$?
+grep -v 'running with root privileges' "$out/lintian.log" || true
+[[ $lint -eq 0 ]] || fail "lintian"
 
 if [[ $(id -u) -ne 0 || -z "${CI:-}" || "${CI:-}" == false ]]; then
   echo "Not installing the package: that needs root and CI set."
