@@ -1,4 +1,5 @@
 #include "ApplyFindings.h"
+#include "LocalPath.h"
 
 #include "xavRecording.h"
 
@@ -39,16 +40,45 @@ private:
     std::string m_line;
 };
 
-void setText(prop<std::string> &field, const std::optional<QString> &value, const char *label, OldValues &old)
+void setText(prop<std::string> &field, const QString &value, const char *label, OldValues &old)
 {
-    const std::string text = value ? value->toStdString() : std::string();
+    const std::string text = value.toStdString();
     old.note(label, field.get(), text);
     field.set(text);
 }
 
+bool anyMark(const RecordingAnalysisResult &changes)
+{
+    return changes.directionMark || changes.dtmfMark || changes.callerIdMark || changes.callerNameMark;
+}
+
+bool changesText(const std::optional<QString> &found, const QString &stored)
+{
+    return found && !found->isEmpty() && *found != stored;
+}
+
 } // namespace
 
-void applyFindings(const std::string &path, const RecordingAnalysisResult &changes, bool appendOldValuesToNotes)
+HeaderValues headerValuesOf(xavRecording &recording)
+{
+    return {recording.decoding.direction.get(), QString::fromStdString(recording.decoding.outgoingDTMF.get()),
+            QString::fromStdString(recording.decoding.incomingCID.get()),
+            QString::fromStdString(recording.decoding.cidName.get())};
+}
+
+FindingChanges changedFindings(const RecordingAnalysisResult &result, const HeaderValues &header)
+{
+    FindingChanges changes;
+    changes.direction = result.newDirection && result.newDirection->has_value()
+                        && *result.newDirection != header.direction;
+    changes.dtmf = changesText(result.newDtmf, header.dtmf);
+    changes.callerId = changesText(result.newCallerId, header.callerId);
+    changes.callerName = changesText(result.newCallerName, header.callerName);
+    return changes;
+}
+
+FindingChanges applyFindings(const std::string &path, const RecordingAnalysisResult &changes,
+                             bool appendOldValuesToNotes)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
@@ -57,21 +87,36 @@ void applyFindings(const std::string &path, const RecordingAnalysisResult &chang
     // A recording object for a file it cannot open would create a new one.
     if (recording.internals.state() == baseRecording::headerState::newFile)
         throw std::runtime_error("\"" + path + "\" cannot be opened");
+    if (!anyMark(changes))
+        return {};
+    // Refused before comparing: the values of a violated header are defaults
+    // or guesses, and a write would replace the words a repair works from.
+    if (recording.internals.state() == baseRecording::headerState::violated)
+        throw baseRecording::formatViolation();
+
+    FindingChanges write = changedFindings(changes, headerValuesOf(recording));
+    write.direction = write.direction && changes.directionMark;
+    write.dtmf = write.dtmf && changes.dtmfMark;
+    write.callerId = write.callerId && changes.callerIdMark;
+    write.callerName = write.callerName && changes.callerNameMark;
+    if (!write.any())
+        return write;
 
     OldValues old;
-    if (changes.directionMark && changes.newDirection) {
-        old.note("Dir", directionText(recording.decoding.direction.get()), directionText(*changes.newDirection));
+    if (write.direction) {
+        old.note("Dir", directionText(recording.decoding.direction.get()), directionText(**changes.newDirection));
         recording.decoding.direction.set(*changes.newDirection);
     }
-    if (changes.callerIdMark)
-        setText(recording.decoding.incomingCID, changes.newCallerId, "Caller ID", old);
-    if (changes.dtmfMark)
-        setText(recording.decoding.outgoingDTMF, changes.newDtmf, "DTMF", old);
-    if (changes.callerNameMark)
-        setText(recording.decoding.cidName, changes.newCallerName, "Caller Name", old);
+    if (write.callerId)
+        setText(recording.decoding.incomingCID, *changes.newCallerId, "Caller ID", old);
+    if (write.dtmf)
+        setText(recording.decoding.outgoingDTMF, *changes.newDtmf, "DTMF", old);
+    if (write.callerName)
+        setText(recording.decoding.cidName, *changes.newCallerName, "Caller Name", old);
     if (appendOldValuesToNotes)
         old.appendTo(recording.user.notes);
     recording.file.flush();
+    return write;
 }
 
 void applyAllFindings(const QHash<QString, RecordingAnalysisResult> &results,
@@ -84,7 +129,7 @@ void applyAllFindings(const QHash<QString, RecordingAnalysisResult> &results,
             return;
         const QString &path = recordings[i]->path;
         try {
-            applyFindings(QFile::encodeName(path).toStdString(), results.value(path), appendOldValuesToNotes);
+            applyFindings(localpath::toBytes(path), results.value(path), appendOldValuesToNotes);
         } catch (const std::exception &) {
             if (callbacks.error)
                 callbacks.error(QStringLiteral("Can't apply changes to recording:\n%1").arg(path));

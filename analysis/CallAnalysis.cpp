@@ -1,5 +1,7 @@
 #include "CallAnalysis.h"
+#include "LocalPath.h"
 
+#include "ApplyFindings.h"
 #include "CallerIdDecoder.h"
 #include "DtmfDetector.h"
 #include "alignedBuffer.h"
@@ -64,7 +66,7 @@ RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, cons
 {
     RecordingAnalysisResult result;
     result.recording = recording;
-    const std::string path = QFile::encodeName(recording->path).toStdString();
+    const std::string path = localpath::toBytes(recording->path);
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         throw RecordingAnalysisError(QStringLiteral("File \"%1\" doesn't exist!").arg(recording->path).toStdString());
@@ -74,6 +76,8 @@ RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, cons
     xavRecording file(path);
     if (file.internals.state() == baseRecording::headerState::newFile)
         throw RecordingAnalysisError("Can't read recording \"" + recording->path.toStdString() + "\"");
+    // The findings are offered against the file, which may have changed since it was listed.
+    result.header = headerValuesOf(file);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kAnalysedOpeningBytes));
     const std::int64_t count = file.audio.read(0, bytes.data(), kAnalysedOpeningBytes);
     if (count <= 0)

@@ -32,9 +32,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Analyses the opening of `recording`'s file. The result carries every
-/// finding, each present (possibly empty), and no marks; a file without
-/// audio gives a result with nothing found. Throws RecordingAnalysisError
+/// Analyses the opening of `recording`'s file. The result carries the
+/// file's header values as read first, every finding, each present
+/// (possibly empty), and no marks; a file without audio gives a result with
+/// nothing found. Throws RecordingAnalysisError
 /// ("File "%1" doesn't exist!", or that the file cannot be read) and the
 /// recording library's errors. Any thread; opens its own recording object.
 RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, const AnalysisConfiguration &configuration);

@@ -1,5 +1,10 @@
 #include "RecordingAnalysisResult.h"
 
+HeaderValues HeaderValues::of(const RecordingInfo &record)
+{
+    return {record.direction, record.dtmf, record.cid, record.cidName};
+}
+
 void RecordingAnalysisResult::setAllMarks(bool marked)
 {
     directionMark = marked;

@@ -9,10 +9,11 @@
 #include <vector>
 
 /// Writes the marked findings of a call analysis into the recordings, one
-/// after another in list order. A recording without a stored result, or
-/// whose result has no mark, is still opened and stored unchanged. A
-/// recording that cannot be written is reported through error() and the
-/// others are still written.
+/// after another in list order, by the rule of `applyFindings`: only found
+/// values that differ from the file, never into a violated header. A
+/// recording without a stored result, or whose result has no mark, is not
+/// written. A recording that cannot be written is reported through error()
+/// and the others are still written.
 class ApplyTask : public Task {
     Q_OBJECT
 public:

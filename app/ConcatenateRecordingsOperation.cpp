@@ -1,6 +1,20 @@
 #include "ConcatenateRecordingsOperation.h"
 
+#include "AppendOutput.h"
 #include "OperationTexts.h"
+
+namespace {
+
+/// What an aborted append did: nothing, and the output is as it was.
+QString abortSummary(const QString &output, AppendOutputState before)
+{
+    const QString text = before == AppendOutputState::Existing
+        ? QStringLiteral("Nothing was written; %1 was left as it was.")
+        : QStringLiteral("Nothing was written; %1 was not created.");
+    return text.arg(output);
+}
+
+} // namespace
 
 ConcatenateRecordingsOperation::ConcatenateRecordingsOperation(
     std::vector<RecordingInfoPtr> recordings, AppendSettings settings, TimestampAudio audio)
@@ -18,6 +32,18 @@ void ConcatenateRecordingsOperation::perform()
     }
     if (m_settings.outputFile.isEmpty())
         return;
+    // The dialog checked these; the files may have changed since.
+    const AppendOutputState output = appendOutputState(m_settings.outputFile, m_recordings);
+    if (output == AppendOutputState::AmongInputs) {
+        setResult(false, outputAmongInputsText(m_settings.outputFile));
+        return;
+    }
+    try {
+        requireReadableRecordings(m_recordings);
+    } catch (const std::runtime_error &e) {
+        setResult(false, OperationTexts::fileNotFound(QString::fromStdString(e.what())));
+        return;
+    }
     aggregationParameters p = appendParameters(m_recordings, m_settings, m_audio);
     // Each recording is worth two units: measured and appended, or appended alone.
     const int appendUnits = m_settings.equalizeVolume ? 1 : 2;
@@ -28,8 +54,11 @@ void ConcatenateRecordingsOperation::perform()
         step(QStringLiteral("Appending %1...").arg(QString::fromStdString(path)), appendUnits);
     };
     p.onFinished = [this](bool ok) { setResult(ok, errorText()); };
+    p.interruption = abortToken();
     try {
         runAggregation(p);
+    } catch (const aggregationInterrupted &) {
+        setResult(false, OperationTexts::abortedByUser(abortSummary(m_settings.outputFile, output)));
     } catch (const std::runtime_error &e) {
         setResult(false, OperationTexts::fileNotFound(QString::fromStdString(e.what())));
         requestAbort();

@@ -17,7 +17,7 @@ public:
     void perform() override;
     int progressMaximum() const override { return 2 * int(m_recordings.size()); }
     QString title() const override { return QStringLiteral("Concatenating..."); }
-    bool isAbortable() const override { return false; }
+    bool isAbortable() const override { return true; }
 
 private:
     void step(const QString &status, int units);

@@ -19,22 +19,47 @@ void CopyRecordingsOperation::perform()
         setResult(false, OperationTexts::noRecordings());
         return;
     }
+    // Never the working directory, which the user cannot see.
+    if (m_settings.destinationFolder.isEmpty()) {
+        setResult(false, OperationTexts::noDestination());
+        return;
+    }
     RecordingsCopy::Hooks hooks;
     hooks.askOverwrite = [this](const QString &destination) {
         return callInGuiThread<RecordingsCopy::Answer>([destination] { return askOverwrite(destination); });
     };
+    hooks.copied = [this](const QString &, const QString &) { ++m_copied; };
     hooks.failed = [this](const RecordingsCopy::Failure &failure) { return failed(failure); };
     hooks.handled = [this](int handled) { setProgressValue(handled); };
-    if (RecordingsCopy(m_settings, m_audio, hooks).run(m_recordings) == RecordingsCopy::Ending::Aborted)
-        setResult(false, QStringLiteral("Aborted by user"));
+    RecordingsCopy copy(m_settings, m_audio, hooks, abortToken());
+    switch (copy.run(m_recordings)) {
+    case RecordingsCopy::Ending::Aborted:
+    case RecordingsCopy::Ending::Interrupted:
+        setResult(false, OperationTexts::abortedByUser(abortSummary(copy.interruptedDestination())));
+        break;
+    case RecordingsCopy::Ending::Completed:
+    case RecordingsCopy::Ending::Stopped:
+        break;
+    }
+}
+
+QString CopyRecordingsOperation::abortSummary(const QString &unfinished) const
+{
+    QString text = QStringLiteral("%1 of %2 recordings were copied to %3.")
+                       .arg(m_copied)
+                       .arg(m_recordings.size())
+                       .arg(m_settings.destinationFolder);
+    if (!unfinished.isEmpty())
+        text += QStringLiteral("\nThe copy being written to %1 was discarded.").arg(unfinished);
+    return text;
 }
 
 bool CopyRecordingsOperation::failed(const RecordingsCopy::Failure &failure)
 {
     if (failure.timestamping) {
-        // The run goes on with the next recording and ends as failed.
+        // The run goes on with the next recording and ends as failed. (No
+        // requestAbort() here: that is the user's Abort, which stops the run.)
         setResult(false, OperationTexts::fileNotFound(failure.reason));
-        requestAbort();
         return true;
     }
     setResult(false,

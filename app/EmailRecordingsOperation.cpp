@@ -1,4 +1,5 @@
 #include "EmailRecordingsOperation.h"
+#include "LocalPath.h"
 
 #include "MailHandOff.h"
 #include "ProgramSettings.h"
@@ -34,7 +35,7 @@ void EmailRecordingsOperation::perform()
     for (const RecordingInfoPtr &recording : m_recordings) {
         QString path = recording->path;
         path.replace(QStringLiteral("//"), QStringLiteral("/"));
-        if (!QFileInfo::exists(path)) {
+        if (!localpath::exists(path)) {
             setResult(false, QCoreApplication::translate("EmailRecordingsOperation",
                                  "Can't send the e-mail!\nFile not found:\n\n")
                     + path);

@@ -1,4 +1,5 @@
 #include "FileManager.h"
+#include "LocalPath.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,7 +12,7 @@ namespace FileManager {
 
 void showFile(const QString &path)
 {
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    const QUrl url = localpath::fileUrl(QFileInfo(path).absoluteFilePath());
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("ShowItems"));
@@ -27,7 +28,7 @@ void showFile(const QString &path)
 void openFolder(const QString &path)
 {
     qDebug() << "Open Folder:" << path;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!QDesktopServices::openUrl(localpath::fileUrl(QFileInfo(path).absoluteFilePath())))
         qDebug() << "No program opened" << path;
 }
 

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "LocalPath.h"
 #include "ui_MainWindow.h"
 
 #include "AuPlayerWidget.h"
@@ -321,7 +322,7 @@ void MainWindow::scanDirectory(QString path)
     connect(m_scanner.get(), &AudioDirectoryScanner::processRecording, this, &MainWindow::on_scanner_processRecording,
         Qt::AutoConnection);
 
-    m_scanner->start(path.toStdString());
+    m_scanner->start(localpath::toBytes(path));
     Settings::Preferences::saveRecordingsFolder(path);
     m_recents->add(path);
     Settings::Preferences::saveRecentFoldersList(m_recents->paths());
@@ -608,10 +609,10 @@ void MainWindow::on_actAnalyzeSelectedRecordings_triggered()
     // Applied findings, or none: the rows show what the files now hold.
     for (const RecordingInfoPtr &record : records) {
         // Reading a file that is gone would give an empty record in its row.
-        bool updated = QFileInfo::exists(record->path);
+        bool updated = localpath::exists(record->path);
         try {
             if (updated)
-                m_scanner->rescanFile(record->path.toStdString());
+                m_scanner->rescanFile(localpath::toBytes(record->path));
         } catch (const std::exception &) {
             updated = false;
         }
@@ -650,7 +651,7 @@ void MainWindow::on_rectable_contextmenu_explore_to()
 void MainWindow::showFileInExplorer(const QString &path)
 {
     qDebug() << "Explore to:" << path;
-    if (!QFileInfo::exists(path)) {
+    if (!localpath::exists(path)) {
         showError(tr("File not found:\n\n%1").arg(path));
         return;
     }
@@ -760,12 +761,12 @@ void MainWindow::transcribe(const RecordingInfoPtr &record)
 void MainWindow::reloadRecording(const QString &path)
 {
     // A file that is gone would be read as an empty new recording.
-    if (!QFileInfo(path).isFile()) {
+    if (!localpath::isFile(path)) {
         showError(tr("Can't reload the recording: ") + path);
         return;
     }
     try {
-        m_scanner->rescanFile(path.toStdString());
+        m_scanner->rescanFile(localpath::toBytes(path));
     } catch (const std::exception &e) {
         qWarning() << "Reloading" << path << "failed:" << e.what();
         showError(tr("Can't reload the recording: ") + path);
@@ -816,6 +817,7 @@ void MainWindow::on_actAppendRecordingsWithTimestamping_triggered()
     if (records.empty())
         return;
     dlgAppendAndTimestampSettings dialog(this);
+    dialog.setRecordings(records);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const AppendSettings settings = dialog.settings();

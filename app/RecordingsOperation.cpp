@@ -47,8 +47,11 @@ void RecordingsOperation::setResult(bool ok, const QString &error)
 
 void RecordingsOperation::requestAbort()
 {
-    std::lock_guard lock(m_stateLock);
-    m_abortRequested = true;
+    {
+        std::lock_guard lock(m_stateLock);
+        m_abortRequested = true;
+    }
+    m_abortSource.request_stop();
 }
 
 bool RecordingsOperation::abortRequested() const

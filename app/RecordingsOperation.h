@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 /// A bulk operation on recordings that runs on a thread of its own (OpThread)
 /// while the user-interface thread polls it (runRecordingsOperation). Held by
@@ -37,6 +38,8 @@ public:
     void setResult(bool ok, const QString &error);
     void requestAbort();
     bool abortRequested() const;
+    /// Stopped by requestAbort(), for work that takes a stop token.
+    std::stop_token abortToken() const { return m_abortSource.get_token(); }
 
     /// Operation thread only: runs `call` on the user-interface thread (while
     /// runRecordingsOperation polls) and waits for its result. An exception
@@ -63,6 +66,7 @@ private:
     QString m_error;
     bool m_succeeded = true;
     bool m_abortRequested = false;
+    std::stop_source m_abortSource;
 
     std::mutex m_callLock;
     std::condition_variable m_callCondition;

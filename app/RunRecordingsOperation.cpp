@@ -32,6 +32,10 @@ bool runRecordingsOperation(QWidget *parent, std::shared_ptr<RecordingsOperation
     dialog.setTitle(operation->title());
     dialog.setAbortable(operation->isAbortable());
     dialog.setRange(operation->progressMinimum(), operation->progressMaximum());
+    // At once, not at the next poll: Abort may be pressed while a question
+    // of the operation is open, and the answer must not outrun it.
+    QObject::connect(
+        &dialog, &dlgOperationProgress::abortPressed, [&operation] { operation->requestAbort(); });
     dialog.show();
 
     OpThread thread(operation);

@@ -2,6 +2,7 @@
 
 #include "ui_dlgAppendAndTimestampSettings.h"
 
+#include "AppendOutput.h"
 #include "ProgramSettings.h"
 
 #include <QFileDialog>
@@ -61,6 +62,11 @@ int dlgAppendAndTimestampSettings::endOfRecordingTo() const
     return chosen({ui->radEndOfNone, ui->radEndOfLast, ui->radEndOfAll});
 }
 
+void dlgAppendAndTimestampSettings::setRecordings(std::vector<RecordingInfoPtr> recordings)
+{
+    m_recordings = std::move(recordings);
+}
+
 AppendSettings dlgAppendAndTimestampSettings::settings() const
 {
     return {ui->linOutputFile->text(), ui->chkEqualizeVolume->isChecked(), ui->chkStretchRealtime->isChecked(),
@@ -98,13 +104,33 @@ void dlgAppendAndTimestampSettings::saveSettings()
 
 void dlgAppendAndTimestampSettings::on_buttonBox_accepted()
 {
-    if (ui->linOutputFile->text().isEmpty()) {
+    const QString output = ui->linOutputFile->text();
+    if (output.isEmpty()) {
         QMessageBox::critical(
             this, QStringLiteral("Error"), QStringLiteral("You must specify a correct output file name."));
         return;
     }
+    if (!outputAccepted(output))
+        return;
     saveSettings();
     accept();
+}
+
+bool dlgAppendAndTimestampSettings::outputAccepted(const QString &output)
+{
+    switch (appendOutputState(output, m_recordings)) {
+    case AppendOutputState::AmongInputs:
+        QMessageBox::critical(this, QStringLiteral("Error"), outputAmongInputsText(output));
+        return false;
+    case AppendOutputState::Existing:
+        return QMessageBox::question(this, QStringLiteral("File already exists"),
+                   output + QStringLiteral(" already exists.\n\nOverwrite?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    case AppendOutputState::Free:
+        break;
+    }
+    return true;
 }
 
 void dlgAppendAndTimestampSettings::on_buttonBox_rejected()
@@ -115,7 +141,9 @@ void dlgAppendAndTimestampSettings::on_buttonBox_rejected()
 void dlgAppendAndTimestampSettings::on_btnBrowseForOutputFile_clicked()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Select output recording file"),
-        QString(), QStringLiteral("*.au files (*.au);;All files (*.*)"));
+        QString(), QStringLiteral("*.au files (*.au);;All files (*.*)"), nullptr,
+        // OK asks about an existing file; one question is enough.
+        QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         ui->linOutputFile->setText(path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingInfo.h"
 #include "RecordingsAppend.h"
 
 #include <QDialog>
@@ -18,6 +19,9 @@ public:
     explicit dlgAppendAndTimestampSettings(QWidget *parent = nullptr);
     ~dlgAppendAndTimestampSettings() override;
 
+    /// The recordings to append: OK refuses an output file that is one of them.
+    void setRecordings(std::vector<RecordingInfoPtr> recordings);
+
     AppendSettings settings() const;
     bool openDestination() const;
 
@@ -33,6 +37,9 @@ private Q_SLOTS:
 private:
     int callsToTimestamp() const;
     int endOfRecordingTo() const;
+    /// Refuses an output among the recordings; asks before replacing a file.
+    bool outputAccepted(const QString &output);
 
     std::unique_ptr<Ui::dlgAppendAndTimestampSettings> ui;
+    std::vector<RecordingInfoPtr> m_recordings;
 };

@@ -2,6 +2,8 @@
 
 #include "ui_dlgCallAnalysis.h"
 
+#include "ApplyFindings.h"
+
 #include <QHeaderView>
 #include <QMessageBox>
 
@@ -29,11 +31,11 @@ bool offersChange(const QTableWidgetItem *cell)
     return cell->flags().testFlag(Qt::ItemIsUserCheckable);
 }
 
-/// The stored value, or the stored and the found one when they differ: then
-/// the cell becomes checkable and checked.
-void showFinding(QTableWidgetItem *cell, const QString &oldText, const std::optional<QString> &newText)
+/// The stored value, or the stored and the found one when the finding is a
+/// change: then the cell becomes checkable and checked.
+void showFinding(QTableWidgetItem *cell, const QString &oldText, const std::optional<QString> &newText, bool changed)
 {
-    const bool changed = newText && *newText != oldText;
+    changed = changed && newText;
     cell->setText(changed ? oldText + QStringLiteral(" => ") + *newText : oldText);
     if (changed) {
         cell->setFlags(kCellFlags | Qt::ItemIsUserCheckable);
@@ -124,23 +126,27 @@ void dlgCallAnalysis::fillRow(int row, const RecordingInfo &record)
 
 void dlgCallAnalysis::updateRecordingEntry(RecordingAnalysisResult res)
 {
-    if (!res.recording)
+    // Once Apply was pressed the table shows what is being written.
+    if (!res.recording || m_applyTask || m_applied)
         return;
-    const RecordingInfo &old = *res.recording;
-    const auto found = m_rowByPath.constFind(old.path);
+    const QString &path = res.recording->path;
+    const auto found = m_rowByPath.constFind(path);
     if (found == m_rowByPath.cend())
         return;
     const int row = *found;
+    // The file as its analysis read it: the table's record may be older.
+    const HeaderValues old = res.header.value_or(HeaderValues::of(*res.recording));
+    const FindingChanges changes = changedFindings(res, old);
     QTableWidget *table = ui->table;
     std::optional<QString> newDirection;
     if (res.newDirection)
         newDirection = directionText(*res.newDirection);
-    showFinding(table->item(row, ColDirection), directionText(old.direction), newDirection);
-    showFinding(table->item(row, ColDtmf), old.dtmf, res.newDtmf);
-    showFinding(table->item(row, ColCallerId), old.cid, res.newCallerId);
-    showFinding(table->item(row, ColCallerName), old.cidName, res.newCallerName);
-    table->item(row, ColPath)->setText(old.path);
-    m_results.insert(old.path, res);
+    showFinding(table->item(row, ColDirection), directionText(old.direction), newDirection, changes.direction);
+    showFinding(table->item(row, ColDtmf), old.dtmf, res.newDtmf, changes.dtmf);
+    showFinding(table->item(row, ColCallerId), old.callerId, res.newCallerId, changes.callerId);
+    showFinding(table->item(row, ColCallerName), old.callerName, res.newCallerName, changes.callerName);
+    table->item(row, ColPath)->setText(path);
+    m_results.insert(path, res);
 }
 
 QList<QTableWidgetItem *> dlgCallAnalysis::allCells() const

@@ -17,10 +17,12 @@ class dlgCallAnalysis;
 class QTableWidgetItem;
 
 /// Analyses the given recordings in the background as soon as it is built,
-/// shows next to each recording's stored values what the analysis found,
-/// offers every change as a checked cell, and writes the marked cells when
-/// "Apply selected" is pressed (then the dialog is accepted). Closing it
-/// stops the analysis and writes nothing. User-interface thread only.
+/// shows next to each recording's stored values (as its file read when its
+/// analysis started) what the analysis found, offers every finding that
+/// `changedFindings` counts as a change as a checked cell, and writes the
+/// marked cells when "Apply selected" is pressed (then the dialog is
+/// accepted and later results are ignored). Closing it stops the analysis
+/// and writes nothing. User-interface thread only.
 class dlgCallAnalysis : public QDialog {
     Q_OBJECT
 public:

@@ -2,9 +2,11 @@
 
 #include "ui_dlgCopyAndTimestampSettings.h"
 
+#include "OperationTexts.h"
 #include "ProgramSettings.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStyle>
 
 dlgCopyAndTimestampSettings::dlgCopyAndTimestampSettings(QWidget *parent)
@@ -48,6 +50,10 @@ void dlgCopyAndTimestampSettings::saveSettings()
 
 void dlgCopyAndTimestampSettings::on_buttonBox_accepted()
 {
+    if (ui->linDestination->text().trimmed().isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("Error"), OperationTexts::noDestination());
+        return;
+    }
     saveSettings();
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "ui_dlgEditSignature.h"
 
+#include "LocalPath.h"
 #include "ProgramSettings.h"
 #include "xavRecording.h"
 
@@ -57,7 +58,7 @@ dlgEditSignature::dlgEditSignature(QWidget *parent, RecordingInfoPtr record, boo
     : QDialog(parent)
     , ui(std::make_unique<Ui::dlgEditSignature>())
     , m_record(std::move(record))
-    , m_recording(std::make_unique<xavRecording>(m_record->path.toStdString()))
+    , m_recording(std::make_unique<xavRecording>(localpath::toBytes(m_record->path)))
     , m_timeFormat24(timeFormat24)
 {
     ui->setupUi(this);
@@ -130,7 +131,7 @@ void dlgEditSignature::checkIntegrity()
     if (m_integrity.isRunning())
         return;
     ui->linIntegrity->setText(tr("checking..."));
-    m_integrity.setFuture(QtConcurrent::run(integrityOf, m_record->path.toStdString()));
+    m_integrity.setFuture(QtConcurrent::run(integrityOf, localpath::toBytes(m_record->path)));
 }
 
 void dlgEditSignature::on_btnSaveChanges_clicked()
@@ -153,7 +154,7 @@ void dlgEditSignature::on_btnSaveChanges_clicked()
         QMessageBox::critical(this, tr("Error"), tr("Can't apply changes!"), QMessageBox::Ok);
     } catch (const std::exception &e) {
         // The form stays open with the user's edits, so nothing typed is lost.
-        m_recording = std::make_unique<xavRecording>(m_record->path.toStdString());
+        m_recording = std::make_unique<xavRecording>(localpath::toBytes(m_record->path));
         QMessageBox::critical(
             this, tr("Error"), tr("Can't apply changes!\n\n%1").arg(QString::fromLocal8Bit(e.what())));
         return;

@@ -50,4 +50,5 @@ void dlgOperationProgress::on_btnAbort_clicked()
 {
     m_aborted = true;
     ui->btnAbort->setEnabled(false);
+    Q_EMIT abortPressed();
 }

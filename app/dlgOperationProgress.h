@@ -23,6 +23,10 @@ public:
     /// Whether the user pressed Abort.
     bool aborted() const { return m_aborted; }
 
+Q_SIGNALS:
+    /// The user pressed Abort (once).
+    void abortPressed();
+
 public Q_SLOTS:
     /// Escape and the title bar's close button: the dialog stays while the
     /// operation runs; where Abort is allowed they press it.

@@ -3,6 +3,7 @@
 #include "NullRecordingsFilter.h"
 #include "RecordingsCache.h"
 #include "XAV-paths.h"
+#include "LocalPath.h"
 
 AudioDirectoryCacheScanner::AudioDirectoryCacheScanner(
     std::shared_ptr<RecordingsCache> cache, std::shared_ptr<RecordingsFilter> filter, QObject *parent)
@@ -35,7 +36,7 @@ void AudioDirectoryCacheScanner::replay(std::stop_token stop)
     const RecordingsCache::Snapshot snapshot = m_cache->snapshot();
     for (auto it = snapshot.entries.cbegin(); it != snapshot.entries.cend(); ++it) {
         const std::string relative
-            = extractXAVRelativePathByRoot(it.key(), snapshot.root).value_or(QString()).toStdString();
+            = localpath::toBytes(extractXAVRelativePathByRoot(it.key(), snapshot.root).value_or(QString()));
         if (m_replayFilter->acceptPath(relative, false) && m_replayFilter->accept(it.value(), relative))
             emitRecording(it.value());
         if (stop.stop_requested())

@@ -9,10 +9,14 @@
 #include "XMLDirectoryVisitor.h"
 #include "enumerateDirectory.h"
 #include "XAV-paths.h"
+#include "LocalPath.h"
 
 #include <QDebug>
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -80,14 +84,19 @@ void AudioDirectoryXMLScanner::readCatalogFile(const std::string &path)
     auto header = std::make_shared<TagHandler_XAVHDR>();
     auto extended = std::make_shared<TagHandler_EXHDR>();
     auto file = std::make_shared<TagHandler_FILE>(std::vector<TagHandler::Ptr>{header, extended});
-    const QString catalog = QString::fromStdString(path);
+    const QString catalog = localpath::fromBytes(path);
     m_builder->setCatalogFile(catalog);
     m_catalog = {root(), filter(), lineNameMode()};
     CustomizableXMLHandler handler(m_builder, file);
 
-    QFile device(catalog);
-    if (!device.open(QIODevice::ReadOnly)) {
-        qDebug() << "Can't open catalog" << catalog << device.errorString();
+    // Opened by its bytes: a folder name that is not UTF-8 has no QString form
+    // that QFile could turn back into it.
+    std::FILE *stream = std::fopen(path.c_str(), "rb");
+    QFile device;
+    if (!stream || !device.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        qDebug() << "Can't open catalog" << catalog << (stream ? device.errorString() : QString::fromLocal8Bit(std::strerror(errno)));
+        if (stream)
+            std::fclose(stream);
         return;
     }
     if (!handler.parse(device) && !handler.errorString().isEmpty())
@@ -99,7 +108,7 @@ bool AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &recor
     if (isStopRequested())
         return false;
     touch();
-    const auto relative = extractXAVRelativePathByRoot(record->path.toStdString(), m_catalog.root);
+    const auto relative = extractXAVRelativePathByRoot(localpath::toBytes(record->path), m_catalog.root);
     if (!relative)
         return true;
     const LineNameAdjustmentMode mode = m_catalog.lineNameMode;

@@ -1,5 +1,6 @@
 #include "RecordingInfo.h"
 
+#include "LocalPath.h"
 #include "xavRecording.h"
 
 #include <QStringList>
@@ -20,7 +21,7 @@ QDateTime toDateTime(const CVEKDateTime &t)
 
 RecordingInfo::RecordingInfo(
     const std::string &filePath, xavRecording &recording, LineNameAdjustmentMode mode)
-    : path(text(filePath))
+    : path(localpath::fromBytes(filePath))
 {
     lineName = text(recording.source.channel.get());
     start = toDateTime(recording.source.startTime.get());

@@ -2,7 +2,9 @@
 #include "ApplyFindings.h"
 #include "ArgParser.h"
 #include "Command.h"
+#include "LocalPath.h"
 #include "DetectorConfigFiles.h"
+#include "InterruptWatch.h"
 #include "JsonLine.h"
 #include "OrderedOutput.h"
 #include "RecordingJson.h"
@@ -14,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace cli {
@@ -68,13 +71,20 @@ int runAnalyze(const ArgParser &parser)
     std::vector<RecordingInfoPtr> recordings;
     for (const auto &path : paths) {
         auto record = std::make_shared<RecordingInfo>();
-        record->path = QFile::decodeName(QByteArray::fromStdString(path));
+        record->path = localpath::fromBytes(path);
         recordings.push_back(std::move(record));
     }
+
+    // A signal ends an applying run between two writes, never inside one.
+    std::optional<InterruptWatch> interrupt;
+    if (apply)
+        interrupt.emplace();
+    const auto interrupted = [&interrupt] { return interrupt && interrupt->token().stop_requested(); };
 
     OrderedOutput output(paths.size());
     std::atomic<bool> allDone{true};
     AnalysisRun::Callbacks callbacks;
+    callbacks.stopRequested = interrupted;
     callbacks.recordingProcessed = [&](std::size_t i, const RecordingAnalysisResult &found, const QString &problem) {
         const std::string &path = paths[i];
         if (!problem.isEmpty()) {
@@ -83,6 +93,10 @@ int runAnalyze(const ArgParser &parser)
             return;
         }
         if (apply) {
+            if (interrupted()) {
+                output.put(i, {}, {});
+                return;
+            }
             RecordingAnalysisResult changes = found;
             changes.setAllMarks(true);
             try {
@@ -111,6 +125,8 @@ int runAnalyze(const ArgParser &parser)
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (interrupted())
+        throw OperationFailed("interrupted; the recordings not listed were left unchanged");
     return allDone ? kExitSuccess : kExitFailed;
 }
 

@@ -1,5 +1,7 @@
+#include "AppendOutput.h"
 #include "ArgParser.h"
 #include "Command.h"
+#include "LocalPath.h"
 #include "InterruptWatch.h"
 #include "JsonLine.h"
 #include "OperationInputs.h"
@@ -35,20 +37,27 @@ int runAppend(const ArgParser &parser)
         throw UsageError("expected at least one recording file");
 
     AppendSettings settings;
-    settings.outputFile = QString::fromStdString(*out);
+    settings.outputFile = localpath::fromBytes(*out);
     settings.callsToTimestamp = choice(parser, "timestamps", {"none", "first", "all"});
     settings.endOfRecordingTo = choice(parser, "end-of-recording", {"none", "last", "all"});
     settings.equalizeVolume = parser.has("equalize");
     settings.stretch = parser.has("stretch");
 
-    std::error_code ec;
-    if (std::filesystem::exists(*out, ec) && !parser.has("overwrite"))
-        throw OperationFailed(*out + " exists (--overwrite replaces it)");
-
+    // Every recording or none: an append that left one out would look complete.
     bool allFound = true;
     const std::vector<RecordingInfoPtr> recordings = recordingsOf(parser.positional(), allFound);
-    if (recordings.empty())
-        throw OperationFailed("no recording to append");
+    if (!allFound)
+        throw OperationFailed("not every recording can be read; nothing was written");
+    switch (appendOutputState(settings.outputFile, recordings)) {
+    case AppendOutputState::AmongInputs:
+        throw OperationFailed(outputAmongInputsText(settings.outputFile).toStdString());
+    case AppendOutputState::Existing:
+        if (!parser.has("overwrite"))
+            throw OperationFailed(*out + " exists (--overwrite replaces it)");
+        break;
+    case AppendOutputState::Free:
+        break;
+    }
 
     aggregationParameters p = appendParameters(recordings, settings, timestampAudio(parser));
     std::string notes;
@@ -66,7 +75,7 @@ int runAppend(const ArgParser &parser)
         sources.push_back(entry.path);
     JsonLine().add("path", std::filesystem::absolute(*out).string()).add("sources", sources).add("notes", notes)
         .writeTo(std::cout);
-    return allFound ? kExitSuccess : kExitFailed;
+    return kExitSuccess;
 }
 
 } // namespace cli

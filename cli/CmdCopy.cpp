@@ -1,5 +1,7 @@
 #include "ArgParser.h"
 #include "Command.h"
+#include "InterruptWatch.h"
+#include "LocalPath.h"
 #include "JsonLine.h"
 #include "OperationInputs.h"
 #include "RecordingsCopy.h"
@@ -13,6 +15,8 @@ int runCopy(const ArgParser &parser)
     const auto folder = parser.value("to");
     if (!folder)
         throw UsageError("--to DIR is required");
+    if (folder->empty())
+        throw UsageError("--to needs a folder; an empty one would copy into the working directory");
     if (parser.positional().empty())
         throw UsageError("expected at least one recording file");
 
@@ -21,7 +25,7 @@ int runCopy(const ArgParser &parser)
     const bool overwrite = parser.has("overwrite");
     const auto report = [&](const QString &source, const QString &problem) {
         std::cout.flush();
-        std::cerr << "tessmar-cli: " << source.toStdString() << ": " << problem.toStdString() << '\n';
+        std::cerr << "tessmar-cli: " << localpath::toBytes(source) << ": " << problem.toStdString() << '\n';
         allDone = false;
     };
 
@@ -34,18 +38,25 @@ int runCopy(const ArgParser &parser)
         return RecordingsCopy::Answer::No;
     };
     hooks.copied = [](const QString &source, const QString &destination) {
-        JsonLine().add("source", source.toStdString()).add("path", destination.toStdString()).writeTo(std::cout);
+        JsonLine().add("source", localpath::toBytes(source)).add("path", localpath::toBytes(destination)).writeTo(std::cout);
     };
     hooks.failed = [&](const RecordingsCopy::Failure &failure) {
         report(failure.source, failure.reason);
         return true;
     };
-    const CopySettings settings {QString::fromStdString(*folder), parser.has("timestamps"), parser.has("wav")};
-    RecordingsCopy copy(settings, timestampAudio(parser), hooks);
+    const CopySettings settings {localpath::fromBytes(*folder), parser.has("timestamps"), parser.has("wav")};
+    InterruptWatch interrupt;
+    RecordingsCopy copy(settings, timestampAudio(parser), hooks, interrupt.token());
     // One at a time, so that a question about an existing file names its source.
     for (const RecordingInfoPtr &recording : recordings) {
         current = recording->path;
-        copy.run({recording});
+        if (copy.run({recording}) != RecordingsCopy::Ending::Interrupted)
+            continue;
+        const QString unfinished = copy.interruptedDestination();
+        throw OperationFailed(unfinished.isEmpty()
+                ? std::string("interrupted; the copies listed were written")
+                : "interrupted; the copies listed were written, the copy being written to "
+                    + unfinished.toStdString() + " was discarded");
     }
     return allDone ? kExitSuccess : kExitFailed;
 }

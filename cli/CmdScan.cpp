@@ -3,6 +3,7 @@
 #include "AudioDirectoryXMLScanner.h"
 #include "ColumnListRecordingAdapter.h"
 #include "Command.h"
+#include "LocalPath.h"
 #include "CsvExport.h"
 #include "DefaultRecordingsFilter.h"
 #include "JsonLine.h"
@@ -147,7 +148,7 @@ std::string startText(const QDate &d, const QTime &t)
 JsonLine recordJson(const RecordingInfo &r)
 {
     JsonLine line;
-    line.add("path", r.path.toStdString())
+    line.add("path", localpath::toBytes(r.path))
         .add("lineName", r.lineName.toStdString())
         .add("lineNumber", static_cast<std::int64_t>(r.lineNumber));
     if (r.start.isValid())
@@ -163,7 +164,7 @@ JsonLine recordJson(const RecordingInfo &r)
         .add("notes", r.notes.toStdString())
         .add("inProgress", r.inProgress)
         .add("timeZone", r.timeZone.toStdString())
-        .add("catalogPath", r.catalogPath.toStdString());
+        .add("catalogPath", localpath::toBytes(r.catalogPath));
     return line;
 }
 

@@ -61,7 +61,7 @@ const Option kVerifyOptions[] = {
 };
 
 const Option kAnalyzeOptions[] = {
-    {"apply", "", "Write every finding into the recording."},
+    {"apply", "", "Write into each recording the values found that differ from it."},
     {"dtmf-ini", "FILE", "Read the DTMF detector settings from FILE instead of the program's DTMF.ini."},
     {"cid-ini", "FILE", "Read the caller-ID settings from FILE instead of the program's CID.ini."},
 };
@@ -147,7 +147,9 @@ std::span<const Command> commands()
          "One object per file, in argument order: path, direction (\"in\" when caller ID was found, \"out\" "
          "when DTMF digits were found, else null), cidNumber, cidName, dtmf. The detector settings come from "
          "the program's \"DTMF.ini\" and \"CID.ini\" unless the options name other files. --apply first writes "
-         "every finding into the recording, as the program's call analysis does with every cell marked.",
+         "into the recording every value found that differs from it (finding nothing keeps what the logger "
+         "stored; a file with nothing to write is left untouched; a damaged header is reported and never "
+         "written). On SIGINT or SIGTERM it stops between two recordings and exits with 1.",
          "$ tessmar-cli analyze 110448ua.au\n"
          "{\"path\":\"110448ua.au\",\"direction\":\"in\",\"cidNumber\":\"<OUT OF AREA>\","
          "\"cidName\":\"<OUT OF AREA>\",\"dtmf\":\"\"}",

@@ -1,5 +1,7 @@
 #include "JsonLine.h"
 
+#include "LocalPath.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -7,42 +9,10 @@ namespace cli {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at text[i], or 0 when it is not valid.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 // Appends `text` as a JSON string: printable ASCII is copied in runs, the
-// rest is escaped or checked as UTF-8 byte by byte.
+// rest is escaped or checked as UTF-8 byte by byte. A byte that is not UTF-8
+// (a Latin-1 file name) is written as the escape \udcXX, which a reader that
+// knows the convention turns back into the same byte.
 void appendQuoted(std::string &out, std::string_view text)
 {
     out += '"';
@@ -74,9 +44,11 @@ void appendQuoted(std::string &out, std::string_view text)
             ++i;
             continue;
         }
-        const std::size_t length = utf8SequenceLength(text, i);
+        const std::size_t length = localpath::validUtf8Length(text, i);
         if (length == 0) {
-            out += "\xEF\xBF\xBD";
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\udc%02x", c);
+            out += buffer;
             ++i;
         } else {
             out.append(text.substr(i, length));

@@ -1,5 +1,6 @@
 #include "OperationInputs.h"
 
+#include "LocalPath.h"
 #include "ProgramSettings.h"
 #include "RecordingJson.h"
 #include "xavRecording.h"
@@ -10,8 +11,8 @@ TimestampAudio timestampAudio(const ArgParser &parser)
 {
     TimestampAudio audio;
     const auto stock = parser.value("stock-audio");
-    audio.stockAudioFolder = stock ? QString::fromStdString(*stock) : Settings::defaultStockAudioFolder();
-    audio.organizationFile = QString::fromStdString(parser.value("organization").value_or(std::string()));
+    audio.stockAudioFolder = stock ? localpath::fromBytes(*stock) : Settings::defaultStockAudioFolder();
+    audio.organizationFile = localpath::fromBytes(parser.value("organization").value_or(std::string()));
     return audio;
 }
 

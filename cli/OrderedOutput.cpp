@@ -33,7 +33,7 @@ void OrderedOutput::writeAll(std::ostream &out, std::ostream &err)
             std::unique_lock lock(m_mutex);
             m_ready.wait(lock, [&] { return m_items[next].has_value() || m_closed; });
             if (!m_items[next])
-                return;
+                continue;
             item = std::move(*m_items[next]);
             m_items[next].reset();
         }

@@ -21,7 +21,8 @@ public:
     /// Gives up waiting for items not put yet (the producers are done).
     void close();
     /// Writes the items in order as they become ready; returns once every
-    /// item was written or the output was closed. One thread.
+    /// item was written, or once the output was closed and the items put by
+    /// then were written (those never put are left out). One thread.
     void writeAll(std::ostream &out, std::ostream &err);
 
 private:

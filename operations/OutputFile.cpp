@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "finishedOutput.h"
+
 #include <stdexcept>
 #include <system_error>
 
@@ -7,7 +9,7 @@ namespace fs = std::filesystem;
 
 OutputFile::OutputFile(fs::path path)
     : m_path(std::move(path))
-    , m_temp(m_path.string() + "~xav")
+    , m_temp(finishedOutput::temporaryPath(m_path))
 {
     m_stream.open(m_temp, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
     if (!m_stream.is_open())
@@ -30,9 +32,6 @@ void OutputFile::commit()
     m_stream.close();
     if (!written || m_stream.fail())
         throw std::runtime_error("Can't write the destination file");
-    std::error_code ec;
-    fs::rename(m_temp, m_path, ec);
-    if (ec)
-        throw fs::filesystem_error("Can't move the finished file into place", m_temp, m_path, ec);
+    finishedOutput::moveIntoPlace(m_temp, m_path);
     m_committed = true;
 }

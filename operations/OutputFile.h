@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-/// A file that appears under its name only once it is complete: written as
-/// the name + "~xav" and renamed over the name (replacing a file there) by
-/// commit(). Dropped without commit(), it leaves nothing behind.
+/// A file that appears under its name only once it is complete: written
+/// under a temporary name beside it (finishedOutput) and moved over the name
+/// (replacing a file there) by commit(). Dropped without commit(), it leaves
+/// nothing behind.
 /// One thread at a time.
 class OutputFile {
 public:
@@ -18,7 +19,8 @@ public:
 
     std::fstream &stream() { return m_stream; }
     const std::filesystem::path &path() const { return m_path; }
-    /// Flushes, closes and renames; throws when writing or renaming failed.
+    /// Flushes, closes, syncs to the disk and renames; throws when writing or
+    /// renaming failed.
     void commit();
 
 private:

@@ -1,4 +1,5 @@
 #include "RecordingsAppend.h"
+#include "LocalPath.h"
 
 #include <algorithm>
 
@@ -7,7 +8,7 @@ aggregationEntry aggregationEntryFor(const RecordingInfo &recording)
     const QDate d = recording.start.date();
     const QTime t = recording.start.time();
     aggregationEntry entry;
-    entry.path = recording.path.toStdString();
+    entry.path = localpath::toBytes(recording.path);
     entry.startTime = CVEKDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), -1);
     entry.notes = recording.notes.toStdString();
     entry.stretchSeconds = 0.0;
@@ -25,10 +26,10 @@ aggregationParameters appendParameters(
     const std::vector<RecordingInfoPtr> &recordings, const AppendSettings &settings, const TimestampAudio &audio)
 {
     aggregationParameters p;
-    p.outputPath = settings.outputFile.toStdString();
+    p.outputPath = localpath::toBytes(settings.outputFile);
     p.writeRecordingFile = true;
-    p.stockAudioFolder = audio.stockAudioFolder.toStdString();
-    p.organizationFile = audio.organizationFile.toStdString();
+    p.stockAudioFolder = localpath::toBytes(audio.stockAudioFolder);
+    p.organizationFile = localpath::toBytes(audio.organizationFile);
     p.stretchToRealtime = settings.stretch;
     p.equalizeVolume = settings.equalizeVolume;
     p.timestampCalls = settings.callsToTimestamp;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 #include <stdexcept>
 #include <vector>
 
@@ -27,17 +28,20 @@ public:
 /// file, or (with `addTimestamps`) its audio behind the spoken start time as
 /// a recording or a WAV file. The destination appears only when complete.
 /// Throws std::runtime_error "File not found" for a missing source,
-/// TimestampedCopyFailed, and other standard exceptions.
+/// TimestampedCopyFailed, and other standard exceptions; a stop request ends
+/// it with OperationInterrupted, leaving no part of the copy behind.
 void copyRecording(const RecordingInfo &recording, const QString &destination, bool convertToWav,
-    bool addTimestamps, const TimestampAudio &audio);
+    bool addTimestamps, const TimestampAudio &audio, const std::stop_token &stop = {});
 
 /// Copies recordings one by one into a folder, asking what to do about
 /// destinations that exist. Runs on the caller's thread; the hooks are
-/// called on it.
+/// called on it. A stop request ends the run before the next recording or
+/// inside the copy being written, which is then removed; finished copies stay.
 class RecordingsCopy {
 public:
     enum class Answer { Yes, YesToAll, No, NoToAll, Abort };
-    enum class Ending { Completed, Aborted, Stopped };
+    /// Aborted: the answer to a question; Stopped: a failure; Interrupted: a stop request.
+    enum class Ending { Completed, Aborted, Stopped, Interrupted };
 
     struct Failure {
         QString source;
@@ -58,9 +62,13 @@ public:
         std::function<void(int handled)> handled;
     };
 
-    RecordingsCopy(CopySettings settings, TimestampAudio audio, Hooks hooks);
+    RecordingsCopy(CopySettings settings, TimestampAudio audio, Hooks hooks, std::stop_token stop = {});
 
     Ending run(const std::vector<RecordingInfoPtr> &recordings);
+
+    /// After an Interrupted run: the destination whose unfinished copy was
+    /// removed; empty when the stop came between two recordings.
+    const QString &interruptedDestination() const { return m_interruptedDestination; }
 
 private:
     bool copyOne(const RecordingInfo &recording, const QString &destination);
@@ -68,4 +76,6 @@ private:
     CopySettings m_settings;
     TimestampAudio m_audio;
     Hooks m_hooks;
+    std::stop_token m_stop;
+    QString m_interruptedDestination;
 };

@@ -1,5 +1,6 @@
 #include "WavWriter.h"
 
+#include "Interruption.h"
 #include "OutputFile.h"
 #include "g711.h"
 #include "xavRecording.h"
@@ -80,7 +81,8 @@ void appendSamples(std::span<const std::uint8_t> ulaw, std::vector<char> &pcm)
     }
 }
 
-void writeRecordingAsWav(const std::string &source, const std::filesystem::path &destination)
+void writeRecordingAsWav(
+    const std::string &source, const std::filesystem::path &destination, const std::stop_token &stop)
 {
     xavRecording recording(source);
     const std::int64_t size = recording.audio.dataSize.get();
@@ -93,6 +95,7 @@ void writeRecordingAsWav(const std::string &source, const std::filesystem::path 
     pcm.reserve(2 * block.size());
     std::int64_t offset = 0;
     for (;;) {
+        interruptionPoint(stop);
         const std::int64_t got = recording.audio.read(offset, block.data(), kReadBlock);
         if (got <= 0)
             break;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ std::array<char, kHeaderSize> headerFor(std::uint32_t sampleRate, std::uint64_t 
 void appendSamples(std::span<const std::uint8_t> ulaw, std::vector<char> &pcm);
 
 /// Writes the audio of the recording `source` as the WAV file `destination`,
-/// at the recording's sample rate. The file appears only when complete.
-void writeRecordingAsWav(const std::string &source, const std::filesystem::path &destination);
+/// at the recording's sample rate. The file appears only when complete; a
+/// stop request ends the write with OperationInterrupted and leaves nothing.
+void writeRecordingAsWav(
+    const std::string &source, const std::filesystem::path &destination, const std::stop_token &stop = {});
 
 } // namespace wav

@@ -1,4 +1,5 @@
 #include "AuConverterIODevice.h"
+#include "LocalPath.h"
 
 #include "TestPostprocessor.h"
 #include "g711.h"
@@ -22,7 +23,7 @@ AuConverterIODevice::AuConverterIODevice(
     else
         m_postprocessor = std::make_shared<NullPostprocessor>();
     m_path = path;
-    m_recording = std::make_shared<xavRecording>(path.toStdString());
+    m_recording = std::make_shared<xavRecording>(localpath::toBytes(path));
     // Loading never throws for a bad file; a file that is not there (or
     // cannot be opened) would otherwise play as silence without a word.
     if (m_recording->internals.state() == baseRecording::headerState::newFile)

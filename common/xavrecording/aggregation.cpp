@@ -32,6 +32,7 @@ public:
         auto aggregator = m_p.writeRecordingFile
             ? auAggregator::toRecordingFile(m_p.outputPath, m_p.stockAudioFolder, m_p.headerSourcePath, summary)
             : auAggregator::toStream(m_p.streamSink, m_p.stockAudioFolder);
+        aggregator->setInterruptionPoint([this] { interruptionPoint(); });
         if (m_p.equalizeVolume)
             measureGains();
         interruptionPoint();

@@ -54,8 +54,9 @@ struct aggregationParameters {
 /// not a std::exception: handlers of ordinary errors let it pass.
 struct aggregationInterrupted { };
 
-/// Runs the aggregation on the calling thread. Throws std::runtime_error with
-/// the path of a file to append that does not exist, the errors of the
+/// Runs the aggregation on the calling thread; a stop is noticed between
+/// entries and between the blocks of a recording. Throws std::runtime_error
+/// with the path of a file to append that does not exist, the errors of the
 /// recording object and of file access, and aggregationInterrupted. A run
 /// that does not complete leaves no output (and never writes to the inputs).
 void runAggregation(const aggregationParameters &parameters);

@@ -1,5 +1,6 @@
 #include "auAggregator.h"
 
+#include "finishedOutput.h"
 #include "g711.h"
 #include "stockClips.h"
 #include "xavRecording.h"
@@ -51,18 +52,6 @@ void copyHeaderFields(xavRecording &to, xavRecording &from)
     copyProp(to.internals.cidDecoded, from.internals.cidDecoded);
 }
 
-void moveReplacing(const fs::path &from, const fs::path &to)
-{
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (!ec)
-        return;
-    if (ec != std::errc::cross_device_link)
-        throw fs::filesystem_error("Can't move the finished output into place", from, to, ec);
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    fs::remove(from);
-}
-
 bool fileMissing(const std::string &path)
 {
     std::error_code ec;
@@ -84,7 +73,7 @@ public:
         std::string notes)
         : implementation(stockAudioFolder)
         , m_outputPath(std::move(outputPath))
-        , m_tempPath(m_outputPath + "~xav")
+        , m_tempPath(finishedOutput::temporaryPath(m_outputPath).string())
         , m_headerSourcePath(headerSourcePath.empty() ? m_outputPath : std::move(headerSourcePath))
         , m_notes(std::move(notes))
     {
@@ -137,7 +126,7 @@ public:
         m_temp->file.flush();
         m_holder.reset();
         m_temp.reset();
-        moveReplacing(m_tempPath, m_outputPath);
+        finishedOutput::moveIntoPlace(m_tempPath, m_outputPath);
         m_finished = true;
     }
 
@@ -204,6 +193,8 @@ void auAggregator::appendFile(const std::string &path, bool applyGain, float gai
     xavRecording recording(path);
     std::vector<std::uint8_t> block(kBlockSize);
     for (std::int64_t offset = 0;;) {
+        if (m_interruptionPoint)
+            m_interruptionPoint();
         const std::int64_t got = recording.audio.read(offset, block.data(), std::int64_t(block.size()));
         if (got <= 0)
             break;
@@ -215,6 +206,11 @@ void auAggregator::appendFile(const std::string &path, bool applyGain, float gai
         m_impl->append(bytes);
         offset += got;
     }
+}
+
+void auAggregator::setInterruptionPoint(std::function<void()> interruptionPoint)
+{
+    m_interruptionPoint = std::move(interruptionPoint);
 }
 
 std::string auAggregator::clipPath(const std::string &name) const

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -42,10 +43,10 @@ public:
     class recfileImplementation;
     class streamImplementation;
 
-    /// Writes `outputPath` + "~xav" and moves it to `outputPath` on finish,
-    /// with `notes` as its notes. The output header takes its fields from the
-    /// recording at `headerSourcePath` (empty: `outputPath`), or defaults
-    /// when there is none.
+    /// Writes a temporary file beside `outputPath` (finishedOutput) and moves
+    /// it to `outputPath` on finish, with `notes` as its notes. The output
+    /// header takes its fields from the recording at `headerSourcePath`
+    /// (empty: `outputPath`), or defaults when there is none.
     static std::unique_ptr<auAggregator> toRecordingFile(const std::string &outputPath,
         const std::string &stockAudioFolder, const std::string &headerSourcePath, const std::string &notes);
     static std::unique_ptr<auAggregator> toStream(
@@ -73,11 +74,16 @@ public:
     /// The path of the clip `name`.
     std::string clipPath(const std::string &name) const;
 
+    /// Called before each block that appendFile() reads, so that a stop can
+    /// end the run inside a long recording; it throws to stop.
+    void setInterruptionPoint(std::function<void()> interruptionPoint);
+
 private:
     const std::array<std::uint8_t, 256> &gainTable(float gain);
 
     std::unique_ptr<implementation> m_impl;
     std::map<float, std::array<std::uint8_t, 256>> m_gainTables;
+    std::function<void()> m_interruptionPoint;
 };
 
 /// µ-law byte -> µ-law byte of the sample scaled by `gain` (truncated toward

@@ -258,7 +258,8 @@ TEST_F(CallAnalysisRun, DemoRecordingsGiveWhatTheLoggerSent)
 TEST_F(CallAnalysisRun, ProblemsAreReportedPerRecordingAndStopSkipsTheRest)
 {
     writeRecording(m_dir / "empty.au", {});
-    writeRecording(m_dir / "tones.au", refsignals::toUlaw(refsignals::dtmf({"5551234", -10, 0, 70, 70})));
+    writeRecording(m_dir / "tones.au", refsignals::toUlaw(refsignals::dtmf({"5551234", -10, 0, 70, 70})),
+                   {incoming, "2125551234", "SMITH JOHN", "99", ""});
     fs::create_directory(m_dir / "folder.au");
     const std::vector<RecordingInfoPtr> list{info(m_dir / "gone.au"), info(m_dir / "empty.au"),
                                              info(m_dir / "tones.au"), info(m_dir / "folder.au")};
@@ -272,6 +273,10 @@ TEST_F(CallAnalysisRun, ProblemsAreReportedPerRecordingAndStopSkipsTheRest)
     EXPECT_FALSE(outcomes[1].result.newDirection.has_value()) << "no audio: nothing found";
     EXPECT_FALSE(outcomes[1].result.newDtmf.has_value());
     EXPECT_EQ(outcomes[2].result.newDtmf, QStringLiteral("5551234"));
+    EXPECT_EQ(outcomes[2].result.header, (HeaderValues{incoming, "99", "2125551234", "SMITH JOHN"}))
+        << "the file's values, read as its analysis starts";
+    EXPECT_EQ(outcomes[1].result.header, HeaderValues{}) << "read also when there is no audio";
+    EXPECT_FALSE(outcomes[0].result.header.has_value());
     EXPECT_NE(outcomes[3].problem, "");
 
     EXPECT_TRUE(runAll(list, 2, [] { return true; }).empty());
@@ -280,7 +285,7 @@ TEST_F(CallAnalysisRun, ProblemsAreReportedPerRecordingAndStopSkipsTheRest)
     EXPECT_TRUE(runAll({}).empty());
 }
 
-TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindings)
+TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindingsThatDifferFromTheFile)
 {
     const StoredCall old{outgoing, "", "", "123", "Called back."};
     const fs::path path = m_dir / "call.au";
@@ -290,7 +295,7 @@ TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindings)
     found.newDirection.emplace(incoming);
     found.newCallerId = QStringLiteral("2125551234");
     found.newCallerName = QStringLiteral("SMITH JOHN");
-    found.newDtmf = QString();
+    found.newDtmf = QString(); // no digits found: the stored ones stay
 
     struct Case {
         const char *what;
@@ -298,8 +303,7 @@ TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindings)
         StoredCall expected;
     };
     const Case cases[] = {
-        {"all", true, true, true, true, false, {incoming, "2125551234", "SMITH JOHN", "", "Called back."}},
-        {"none", false, false, false, false, true, old},
+        {"all", true, true, true, true, false, {incoming, "2125551234", "SMITH JOHN", "123", "Called back."}},
         {"caller ID only", false, true, false, false, false, {outgoing, "2125551234", "", "123", "Called back."}},
         {"direction and digits, old values kept",
          true,
@@ -307,7 +311,7 @@ TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindings)
          false,
          true,
          true,
-         {incoming, "", "", "", "Called back.\nOld values before call analysis: Dir \"OUT\", DTMF \"123\""}},
+         {incoming, "", "", "123", "Called back.\nOld values before call analysis: Dir \"OUT\""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,7 +321,9 @@ TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindings)
         changes.callerIdMark = c.callerId;
         changes.callerNameMark = c.callerName;
         changes.dtmfMark = c.dtmf;
-        applyFindings(path.string(), changes, c.appendOld);
+        const FindingChanges written = applyFindings(path.string(), changes, c.appendOld);
+        EXPECT_EQ(written.direction, c.direction);
+        EXPECT_FALSE(written.dtmf);
         const auto back = readBack(path);
         EXPECT_EQ(back.direction, c.expected.direction);
         EXPECT_EQ(back.cid, c.expected.cid);
@@ -326,13 +332,72 @@ TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindings)
         EXPECT_EQ(back.notes, c.expected.notes);
     }
 
-    // A direction found to be none clears the stored one when marked.
-    writeRecording(path, audio, old);
-    RecordingAnalysisResult nothing;
-    nothing.newDirection.emplace(std::nullopt);
-    nothing.directionMark = true;
-    applyFindings(path.string(), nothing, false);
-    EXPECT_EQ(readBack(path).direction, std::nullopt);
+    // Nothing to write: no mark, nothing found, or what was found is stored
+    // already. The file is only read.
+    RecordingAnalysisResult nothingFound;
+    nothingFound.newDirection.emplace(std::nullopt);
+    nothingFound.newCallerId = nothingFound.newCallerName = nothingFound.newDtmf = QString();
+    RecordingAnalysisResult noAudio;
+    RecordingAnalysisResult stored;
+    stored.newDirection.emplace(outgoing);
+    stored.newDtmf = QStringLiteral("123");
+    for (RecordingAnalysisResult *changes : {&found, &nothingFound, &noAudio, &stored}) {
+        writeRecording(path, audio, old);
+        if (changes != &found)
+            changes->setAllMarks(true);
+        const auto modified = fs::file_time_type::clock::now() - std::chrono::hours(1000);
+        fs::last_write_time(path, modified);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_FALSE(applyFindings(path.string(), *changes, true).any());
+        std::ifstream again(path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+        EXPECT_EQ(fs::last_write_time(path), modified);
+    }
+}
+
+TEST_F(CallAnalysisRun, ApplyNeverWritesAViolatedHeader)
+{
+    const fs::path path = m_dir / "damaged.au";
+    writeRecording(path, std::vector<std::uint8_t>(8000, 0xFF), {outgoing, "", "", "123", ""});
+    {
+        // A data offset between 25 and 1023 violates the format.
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        f.write("\x00\x00\x03\x00", 4);
+    }
+    ASSERT_EQ(xavRecording(path.string()).internals.state(), baseRecording::headerState::violated);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+
+    RecordingAnalysisResult found;
+    found.newDirection.emplace(incoming);
+    found.newCallerId = QStringLiteral("2125551234");
+    EXPECT_FALSE(applyFindings(path.string(), found, false).any()) << "nothing marked: nothing to refuse";
+    found.setAllMarks(true);
+    EXPECT_THROW(applyFindings(path.string(), found, false), baseRecording::formatViolation);
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+}
+
+TEST(ChangedFindings, OnlyFoundValuesThatDifferFromTheHeader)
+{
+    const HeaderValues header{incoming, "123", "2125551234", "SMITH JOHN"};
+    RecordingAnalysisResult result;
+    EXPECT_FALSE(changedFindings(result, header).any()) << "not analysed";
+    result.newDirection.emplace(std::nullopt);
+    result.newDtmf = result.newCallerId = result.newCallerName = QString();
+    EXPECT_FALSE(changedFindings(result, header).any()) << "nothing found";
+    result.newDirection.emplace(incoming);
+    result.newCallerId = QStringLiteral("2125551234");
+    result.newCallerName = QStringLiteral("JONES ANN");
+    result.newDtmf = QStringLiteral("1234");
+    const FindingChanges changes = changedFindings(result, header);
+    EXPECT_FALSE(changes.direction);
+    EXPECT_FALSE(changes.callerId);
+    EXPECT_TRUE(changes.callerName);
+    EXPECT_TRUE(changes.dtmf);
+    EXPECT_TRUE(changedFindings(result, HeaderValues{}).direction);
 }
 
 TEST_F(CallAnalysisRun, ApplyAllReportsFailuresAndGoesOn)

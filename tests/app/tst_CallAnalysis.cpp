@@ -1,7 +1,9 @@
 // The call analysis dialog over recordings made in the test: a caller-ID
 // burst, DTMF digits and a call without either, each with stored values
-// that the findings change; the rows as results arrive, the mark buttons,
-// writing only the marked cells, the old values in the notes, and Close.
+// that the findings change or that nothing found must keep; the rows as
+// results arrive, compared with the files rather than the table's records,
+// the mark buttons, writing only the marked cells, the old values in the
+// notes, and Close.
 #include "AnalysisTask.h"
 #include "CatalogMetaTypes.h"
 #include "DemoSignals.h"
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void applyWritesOnlyMarkedCells_data();
     void applyWritesOnlyMarkedCells();
     void oldValuesAppendedToNotes();
+    void findingsAreComparedWithTheFile();
+    void resultsAfterApplyLeaveTheTable();
     void closeStopsTheAnalysisAndWritesNothing();
     void malformedSettingsStopBeforeTheFirstRecording();
 
@@ -238,7 +242,7 @@ void tst_CallAnalysis::rowsFillAsResultsArrive()
     waitForAnalysis(dialog);
     QCOMPARE(rowTexts(Burst), row(Burst, "OUT => IN", "", " => 2125550199", "Old Name => DOE JANE"));
     QCOMPARE(rowTexts(Digits), row(Digits, " => OUT", "123 => 5551234", "", ""));
-    QCOMPARE(rowTexts(Quiet), row(Quiet, "IN => ", "99 => ", "", ""));
+    QCOMPARE(rowTexts(Quiet), row(Quiet, "IN", "99", "", "")); // nothing found: nothing offered
     QCOMPARE(rowTexts(Missing), row(Missing, "OUT", "777", "", ""));
     QCOMPARE(boxes, QStringList{QString("Error: File \"%1\" doesn't exist!").arg(m_paths[Missing])});
 
@@ -258,8 +262,7 @@ void tst_CallAnalysis::markButtons()
     waitForAnalysis(dialog);
     using C = dlgCallAnalysis::Column;
     const QSet<Cell> offered{{Burst, C::ColDirection}, {Burst, C::ColCallerId}, {Burst, C::ColCallerName},
-                             {Digits, C::ColDirection}, {Digits, C::ColDtmf}, {Quiet, C::ColDirection},
-                             {Quiet, C::ColDtmf}};
+                             {Digits, C::ColDirection}, {Digits, C::ColDtmf}};
     QCOMPARE(cells(dialog, Qt::Checked), offered);
 
     child<QPushButton>(dialog, "btnUnmarkAll")->click();
@@ -291,11 +294,11 @@ void tst_CallAnalysis::applyWritesOnlyMarkedCells_data()
     using C = dlgCallAnalysis::Column;
     QTest::newRow("every offered change")
         << QList<Cell>{} << StoredCall{incoming, "2125550199", "DOE JANE", "", "Kept note"}
-        << StoredCall{outgoing, "", "", "5551234", ""} << StoredCall{std::nullopt, "", "", "", ""};
+        << StoredCall{outgoing, "", "", "5551234", ""} << StoredCall{incoming, "", "", "99", ""};
     QTest::newRow("some unmarked")
-        << QList<Cell>{{Burst, C::ColDirection}, {Burst, C::ColCallerName}, {Digits, C::ColDtmf}, {Quiet, C::ColDtmf}}
+        << QList<Cell>{{Burst, C::ColDirection}, {Burst, C::ColCallerName}, {Digits, C::ColDtmf}}
         << StoredCall{outgoing, "2125550199", "Old Name", "", "Kept note"}
-        << StoredCall{outgoing, "", "", "123", ""} << StoredCall{std::nullopt, "", "", "99", ""};
+        << StoredCall{outgoing, "", "", "123", ""} << StoredCall{incoming, "", "", "99", ""};
 }
 
 void tst_CallAnalysis::applyWritesOnlyMarkedCells()
@@ -326,6 +329,53 @@ void tst_CallAnalysis::oldValuesAppendedToNotes()
                          "Caller Name \"Old Name\""));
     QCOMPARE(readBack(m_paths[Digits]).notes,
              std::string("Old values before call analysis: Dir \"\", DTMF \"123\""));
+}
+
+void tst_CallAnalysis::findingsAreComparedWithTheFile()
+{
+    // The table listed the findings already; since then something else
+    // changed the files back (no rescan), and the quiet call lost its digits.
+    const StoredCall listedBurst{incoming, "2125550199", "DOE JANE", "", "Kept note"};
+    const StoredCall listedDigits{outgoing, "", "", "5551234", ""};
+    const StoredCall listedQuiet{incoming, "", "", "", ""};
+    writeRecording(m_paths[Quiet].toStdString(), callAudio([](demo::Samples &) {}), listedQuiet);
+    dlgCallAnalysis dialog({recordOf(m_paths[Burst], listedBurst), recordOf(m_paths[Digits], listedDigits),
+                            recordOf(m_paths[Quiet], {incoming, "", "", "99", ""})});
+    auto *table = child<QTableWidget>(dialog, "table");
+    waitForAnalysis(dialog);
+    const auto texts = [table](int row) {
+        return QStringList{table->item(row, dlgCallAnalysis::ColDirection)->text(),
+                           table->item(row, dlgCallAnalysis::ColDtmf)->text(),
+                           table->item(row, dlgCallAnalysis::ColCallerId)->text(),
+                           table->item(row, dlgCallAnalysis::ColCallerName)->text()};
+    };
+    QCOMPARE(texts(Burst), (QStringList{"OUT => IN", "", " => 2125550199", "Old Name => DOE JANE"}));
+    QCOMPARE(texts(Digits), (QStringList{" => OUT", "123 => 5551234", "", ""}));
+    QCOMPARE(texts(Quiet), (QStringList{"IN", "", "", ""}));
+    apply(dialog);
+    QCOMPARE(readBack(m_paths[Burst]), listedBurst);
+    QCOMPARE(readBack(m_paths[Digits]), listedDigits);
+    QCOMPARE(readBack(m_paths[Quiet]), listedQuiet);
+}
+
+void tst_CallAnalysis::resultsAfterApplyLeaveTheTable()
+{
+    dlgCallAnalysis dialog(records());
+    auto *table = child<QTableWidget>(dialog, "table");
+    waitForAnalysis(dialog);
+    const QString shown = table->item(Digits, dlgCallAnalysis::ColDtmf)->text();
+    child<QPushButton>(dialog, "btnApply")->click();
+
+    // A result still on its way when Apply was pressed.
+    RecordingAnalysisResult late;
+    late.recording = recordOf(m_paths[Digits], m_stored[Digits]);
+    late.newDirection = std::optional<direction_t>(incoming);
+    late.newDtmf = "42";
+    dialog.updateRecordingEntry(late);
+    QCOMPARE(table->item(Digits, dlgCallAnalysis::ColDtmf)->text(), shown);
+    QCOMPARE(table->item(Digits, dlgCallAnalysis::ColDtmf)->checkState(), Qt::Checked);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 20000);
+    QCOMPARE(readBack(m_paths[Digits]).dtmf, std::string("5551234"));
 }
 
 void tst_CallAnalysis::closeStopsTheAnalysisAndWritesNothing()

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,6 +73,15 @@ private Q_SLOTS:
     void appendDialogReadsAndWritesItsSettings();
     void appendDialogRefusesAnEmptyOutput();
     void copyDialogReadsAndWritesItsSettings();
+    void copyRefusesAnEmptyDestination();
+    void appendDialogRefusesOneOfItsRecordings();
+    void appendDialogAsksBeforeReplacing_data();
+    void appendDialogAsksBeforeReplacing();
+    void appendOperationRefusesOneOfItsRecordings();
+    void appendOperationStopsOnAMissingRecording();
+    void abortEndsTheAppendWithNothingWritten_data();
+    void abortEndsTheAppendWithNothingWritten();
+    void abortEndsTheCopyKeepingFinishedCopies();
 
 private:
     std::vector<RecordingInfoPtr> records() const;
@@ -172,7 +182,9 @@ void tst_CopyAndAppend::copyAsksBeforeOverwriting_data()
     QTest::addColumn<bool>("overwritten");
     QTest::newRow("yes") << int(QMessageBox::Yes) << QString() << true;
     QTest::newRow("noToAll") << int(QMessageBox::NoToAll) << QString() << false;
-    QTest::newRow("abort") << int(QMessageBox::Abort) << QStringLiteral("Aborted by user") << false;
+    // The recording before the question was copied; the summary says so.
+    QTest::newRow("abort") << int(QMessageBox::Abort)
+                           << QStringLiteral("Aborted by user\n\n1 of 4 recordings were copied to ") << false;
 }
 
 void tst_CopyAndAppend::copyAsksBeforeOverwriting()
@@ -192,7 +204,9 @@ void tst_CopyAndAppend::copyAsksBeforeOverwriting()
     QVERIFY(!boxes.texts.isEmpty());
     QCOMPARE(boxes.texts.first(), QStringLiteral("File already exists|") + planted + " already exists.\n\nOverwrite?");
     if (!error.isEmpty())
-        QCOMPARE(boxes.texts.last(), QStringLiteral("Error|Failed to perform operation.\n\n") + error);
+        QVERIFY2(
+            boxes.texts.last().startsWith(QStringLiteral("Error|Failed to perform operation.\n\n") + error),
+            qPrintable(boxes.texts.last()));
     QCOMPARE(testsupport::readFileBytes(planted.toStdString()) != before, overwritten);
     // The recording before the question was copied in any case.
     QVERIFY(QFile::exists(path("out") + QStringLiteral("/100500_20210305_Line1.au")));
@@ -259,6 +273,174 @@ void tst_CopyAndAppend::copyDialogReadsAndWritesItsSettings()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(Settings::Copy::readAddTimestamps());
     QVERIFY(!Settings::Copy::readOpenDestination());
+}
+
+void tst_CopyAndAppend::copyRefusesAnEmptyDestination()
+{
+    Settings::Copy::saveOutputFile(QStringLiteral("  "));
+    dlgCopyAndTimestampSettings dialog;
+    dialog.show();
+    boxAnswerer boxes;
+    child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(boxes.texts, QStringList {QStringLiteral("Error|You must specify a destination folder.")});
+    QVERIFY(dialog.isVisible());
+
+    // The operation refuses it too, rather than copying into the working directory.
+    boxes.texts.clear();
+    const QString bareName = QStringLiteral("100500_20210305_Line1.au");
+    QVERIFY(!runRecordingsOperation(nullptr,
+        std::make_shared<CopyRecordingsOperation>(records(), CopySettings {QString(), false, false}, m_audio)));
+    QCOMPARE(boxes.texts,
+        QStringList {
+            QStringLiteral("Error|Failed to perform operation.\n\nYou must specify a destination folder.")});
+    QVERIFY(!QFile::exists(bareName));
+}
+
+void tst_CopyAndAppend::appendDialogRefusesOneOfItsRecordings()
+{
+    fs::create_symlink(m_dir->path() / "090000.au", m_dir->path() / "link.au");
+    for (const char *name : {"090000.au", "link.au"}) {
+        dlgAppendAndTimestampSettings dialog;
+        dialog.setRecordings(records());
+        dialog.show();
+        child<QLineEdit>(dialog, "linOutputFile")->setText(path(name));
+        boxAnswerer boxes;
+        child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Error|The output file ") + path(name)),
+            qPrintable(boxes.texts[0]));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+}
+
+void tst_CopyAndAppend::appendDialogAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+    QTest::newRow("no") << int(QMessageBox::No);
+}
+
+void tst_CopyAndAppend::appendDialogAsksBeforeReplacing()
+{
+    QFETCH(int, answer);
+    testsupport::XavFixture().audio(30, 0x42).writeTo(m_dir->path() / "old.au");
+    dlgAppendAndTimestampSettings dialog;
+    dialog.setRecordings(records());
+    dialog.show();
+    child<QLineEdit>(dialog, "linOutputFile")->setText(path("old.au"));
+    boxAnswerer boxes {QMessageBox::StandardButton(answer)};
+    child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(boxes.texts,
+        QStringList {QStringLiteral("File already exists|") + path("old.au") + " already exists.\n\nOverwrite?"});
+    const bool yes = answer == QMessageBox::Yes;
+    QCOMPARE(dialog.result(), int(yes ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(dialog.isVisible(), !yes);
+}
+
+void tst_CopyAndAppend::appendOperationRefusesOneOfItsRecordings()
+{
+    const auto before = testsupport::readFileBytes(path("090000.au").toStdString());
+    boxAnswerer boxes;
+    AppendSettings settings {path("090000.au"), false, false, 1, 0};
+    QVERIFY(!runRecordingsOperation(
+        nullptr, std::make_shared<ConcatenateRecordingsOperation>(records(), settings, m_audio)));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QStringLiteral("one of the recordings")), qPrintable(boxes.texts[0]));
+    QCOMPARE(testsupport::readFileBytes(path("090000.au").toStdString()), before);
+}
+
+void tst_CopyAndAppend::appendOperationStopsOnAMissingRecording()
+{
+    testsupport::XavFixture().audio(30, 0x42).writeTo(m_dir->path() / "old.au");
+    const auto before = testsupport::readFileBytes(path("old.au").toStdString());
+    const std::vector<RecordingInfoPtr> list = records();
+    QFile::remove(path("110000.au"));
+    boxAnswerer boxes;
+    AppendSettings settings {path("old.au"), false, false, 0, 0};
+    auto operation = std::make_shared<ConcatenateRecordingsOperation>(list, settings, m_audio);
+    QVERIFY(!runRecordingsOperation(nullptr, operation));
+    QCOMPARE(boxes.texts,
+        QStringList {
+            QStringLiteral("Error|Failed to perform operation.\n\nFile not found:\n") + path("110000.au")});
+    // Stopped before the first step: nothing was appended, let alone moved.
+    QCOMPARE(operation->progressValue(), 0);
+    QCOMPARE(testsupport::readFileBytes(path("old.au").toStdString()), before);
+}
+
+void tst_CopyAndAppend::abortEndsTheAppendWithNothingWritten_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new") << false;
+    QTest::newRow("existing") << true;
+}
+
+void tst_CopyAndAppend::abortEndsTheAppendWithNothingWritten()
+{
+    QFETCH(bool, existing);
+    if (existing)
+        testsupport::XavFixture().audio(30, 0x42).writeTo(m_dir->path() / "all.au");
+    const auto before
+        = existing ? testsupport::readFileBytes(path("all.au").toStdString()) : std::vector<std::uint8_t> {};
+    auto operation = std::make_shared<ConcatenateRecordingsOperation>(
+        records(), AppendSettings {path("all.au"), false, false, 1, 0}, m_audio);
+    QVERIFY(operation->isAbortable());
+    // Pressed before the work began: it stops at its first interruption point.
+    operation->requestAbort();
+    boxAnswerer boxes;
+    QVERIFY(!runRecordingsOperation(nullptr, operation));
+    const QString outcome
+        = existing ? QStringLiteral(" was left as it was.") : QStringLiteral(" was not created.");
+    QCOMPARE(boxes.texts,
+        QStringList {
+            QStringLiteral("Error|Failed to perform operation.\n\nAborted by user\n\nNothing was written; ")
+            + path("all.au") + outcome});
+    QCOMPARE(QFile::exists(path("all.au")), existing);
+    if (existing)
+        QCOMPARE(testsupport::readFileBytes(path("all.au").toStdString()), before);
+    QCOMPARE(QDir(path("")).entryList({QStringLiteral("*~xav")}, QDir::Files), QStringList());
+}
+
+void tst_CopyAndAppend::abortEndsTheCopyKeepingFinishedCopies()
+{
+    fs::create_directory(m_dir->path() / "out");
+    const QString planted = path("out") + QStringLiteral("/090000_20210305_Line1.au");
+    testsupport::XavFixture().audio(300, 0x42).writeTo(planted.toStdString());
+    const auto before = testsupport::readFileBytes(planted.toStdString());
+    auto operation = std::make_shared<CopyRecordingsOperation>(
+        records(), CopySettings {path("out"), false, false}, m_audio);
+    QVERIFY(operation->isAbortable());
+    // While the question about the second recording is open, the user presses
+    // Abort on the progress dialog, then Yes: the copy that Yes starts is dropped.
+    QStringList texts;
+    ModalDriver driver([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->isVisible())
+            return;
+        texts << box->text();
+        if (box->button(QMessageBox::YesToAll)) {
+            auto *progress = qobject_cast<QDialog *>(box->parentWidget());
+            QVERIFY(progress);
+            auto *abort = progress->findChild<QPushButton *>(QStringLiteral("btnAbort"));
+            QVERIFY(abort && abort->isEnabled());
+            abort->click();
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+
+    QVERIFY(!runRecordingsOperation(nullptr, operation));
+
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[1],
+        QStringLiteral("Failed to perform operation.\n\nAborted by user\n\n1 of 4 recordings were copied to ")
+            + path("out") + QStringLiteral(".\nThe copy being written to ") + planted
+            + QStringLiteral(" was discarded."));
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files),
+        (QStringList {
+            QStringLiteral("090000_20210305_Line1.au"), QStringLiteral("100500_20210305_Line1.au")}));
+    QCOMPARE(testsupport::readFileBytes(planted.toStdString()), before);
 }
 
 QTEST_MAIN(tst_CopyAndAppend)

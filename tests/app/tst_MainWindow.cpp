@@ -6,6 +6,7 @@
 #include "CatalogMetaTypes.h"
 #include "RecordingAnalysisResult.h"
 #include "DemoFolder.h"
+#include "LocalPath.h"
 #include "ModalDriver.h"
 #include "MainWindow.h"
 #include "ProgramSettings.h"
@@ -15,6 +16,7 @@
 #include "TessmarApplication.h"
 #include "dlgCallAnalysis.h"
 #include "WidgetLookup.h"
+#include "XavFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void doubleClickPlaysTheSelectedRow();
     void exceptionAtACommandShowsErrorBox();
     void analyzeRereadsTheAnalysedRows();
+    void nameThatIsNotUtf8IsListedAndPlayed();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
@@ -301,6 +305,30 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
                         "Error: Can't apply changes to recording:\n" + gone, "Error: Can't update the recording: " + gone}));
     const int goneNow = window.table().rowOf(gone);
     QCOMPARE((QStringList{cell(goneNow, kDir), cell(goneNow, kDtmf), cell(goneNow, kCid)}), goneCells);
+}
+
+void tst_MainWindow::nameThatIsNotUtf8IsListedAndPlayed()
+{
+    // A Latin-1 name on a share mounted without UTF-8.
+    const auto root = m_dir->path() / "latin1";
+    const auto folder = root / "L\xednea 1" / "20210305";
+    const std::string name = (folder / "100000ua.au").string();
+    std::filesystem::create_directories(folder);
+    testsupport::XavFixture().value("CHANNEL", "Line 9").audio(testsupport::audioPattern(4000, 5)).writeTo(name);
+
+    MainWindow window;
+    window.show();
+    scan(window, QString::fromStdString(root.string()), true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), 1, 20000);
+    const RecordingInfoPtr record = window.table().recordAt(0);
+    QCOMPARE(localpath::toBytes(record->path), name);
+
+    auto *table = child<QTableWidget>(window, "the_table");
+    table->selectRow(0);
+    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 0), Q_ARG(int, 1));
+    QVERIFY(window.player().recording());
+    QCOMPARE(window.player().recording()->path, record->path);
+    QVERIFY(window.table().isRowHighlighted(0));
 }
 
 int main(int argc, char *argv[])

@@ -106,7 +106,10 @@ TEST(CompositeScannerTest, FlowLimitHoldsAPartBackUntilTheReceiverTakesItsRecord
     Receiver receiver(composite);
 
     ASSERT_TRUE(composite.start("/rec"));
-    // Nothing is taken while this thread does not run its event loop.
+    // Nothing is taken while this thread does not run its event loop: the
+    // part stops at the limit and stays there.
+    for (int waited = 0; emitted.load() < 3 && waited < 10000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(emitted.load(), 3);
     ASSERT_TRUE(waitFor([&] { return !composite.isScanning() && receiver.paths.size() == 40; }));

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 using testsupport::readFileBytes;
 using testsupport::runProcess;
@@ -116,10 +119,91 @@ TEST_F(CopyAppendCommands, MissingInputIsReportedAndSkipped)
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
     EXPECT_EQ(lines(r.out).size(), 1u);
 
-    r = tool({"append", "--out", out("all.au"), "--stock-audio", clips(), missing, first()});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(out("all.au")));
+}
+
+TEST_F(CopyAppendCommands, UnreadableInputStopsTheAppendBeforeItWrites)
+{
+    const std::string missing = (m_dir / "gone.au").string();
+    const std::string folder = (m_dir / "clips").string();
+    for (const std::string &bad : {missing, folder}) {
+        SCOPED_TRACE(bad);
+        auto r = tool({"append", "--out", out("all.au"), "--stock-audio", clips(), bad, first()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(fs::exists(out("all.au")));
+
+        XavFixture().audio(10, 0x42).writeTo(out("old.au"));
+        const auto before = readFileBytes(out("old.au"));
+        r = tool({"append", "--overwrite", "--out", out("old.au"), "--stock-audio", clips(), first(), bad});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(readFileBytes(out("old.au")), before);
+    }
+}
+
+TEST_F(CopyAppendCommands, AppendNeverWritesOverOneOfItsInputs)
+{
+    const auto kept = readFileBytes(first());
+    fs::create_symlink(first(), out("symlink.au"));
+    fs::create_hard_link(first(), out("hardlink.au"));
+    for (const std::string &output : {first(), (m_dir / "out" / ".." / "a.au").string(), out("symlink.au"),
+             out("hardlink.au")}) {
+        SCOPED_TRACE(output);
+        const auto r
+            = tool({"append", "--overwrite", "--out", output, "--stock-audio", clips(), first(), second()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("one of the recordings"), std::string::npos) << r.err;
+        EXPECT_EQ(readFileBytes(first()), kept);
+    }
+    EXPECT_TRUE(fs::is_symlink(out("symlink.au")));
+}
+
+TEST_F(CopyAppendCommands, CopyRefusesAnEmptyDestination)
+{
+    const auto r = tool({"copy", "--to", "", first()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--to"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(fs::exists("a_20210305_L1.au"));
+}
+
+TEST_F(CopyAppendCommands, SignalEndsTheCopyWithoutAPartialFile)
+{
+    // Enough large recordings that the signal arrives while one is written.
+    constexpr int kCount = 10;
+    XavFixture().audio(std::vector<std::uint8_t>(4 << 20, 0x55)).writeTo(m_dir / "big.au");
+    std::vector<std::string> args {TESSMAR_CLI, "copy", "--to", (m_dir / "out").string()};
+    for (int i = 0; i < kCount; ++i) {
+        const fs::path source = m_dir / ("big" + std::to_string(i) + ".au");
+        fs::copy_file(m_dir / "big.au", source);
+        args.push_back(source.string());
+    }
+    const auto wholeCopies = [&] {
+        int n = 0;
+        const auto whole = fs::file_size(m_dir / "big.au");
+        for (const auto &entry : fs::directory_iterator(m_dir / "out"))
+            n += entry.path().extension() == ".au" && fs::file_size(entry.path()) == whole;
+        return n;
+    };
+
+    testsupport::SpawnedProcess copy(args);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (wholeCopies() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(wholeCopies(), 0);
+    copy.signal(SIGTERM);
+    const int exitCode = copy.wait();
+
+    const auto source = readFileBytes(m_dir / "big.au");
+    int files = 0;
+    for (const auto &entry : fs::directory_iterator(m_dir / "out")) {
+        SCOPED_TRACE(entry.path());
+        ++files;
+        EXPECT_EQ(entry.path().extension(), ".au");
+        EXPECT_TRUE(readFileBytes(entry.path()) == source);
+    }
+    // Ended by its own hand: 1 when the signal came before the last copy.
+    EXPECT_EQ(exitCode, files == kCount ? 0 : 1);
 }
 
 TEST_F(CopyAppendCommands, AppendJoinsInStartOrder)

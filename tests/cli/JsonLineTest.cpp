@@ -16,15 +16,16 @@ TEST(JsonLine, KeepsKeyOrderAndTypes)
     EXPECT_EQ(line.str(), R"({"path":"/rec/a.au","size":42,"ok":true,"date":null,"keys":["A","B"],"missing":null})");
 }
 
-TEST(JsonLine, EscapesControlCharactersAndRepairsBadUtf8)
+TEST(JsonLine, EscapesControlCharactersAndBytesThatAreNotUtf8)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"a\"b\\c", R"("a\"b\\c")"},
         {"line\r\nnext\t", R"("line\r\nnext\t")"},
         {std::string("\x01", 1), R"("\u0001")"},
         {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
-        {"bad\xE9", "\"bad\xEF\xBF\xBD\""},
-        {"\xC0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        // Each stray byte as \udcXX, so a reader can give a file name its bytes back.
+        {"bad\xE9", R"("bad\udce9")"},
+        {"\xC0\x80", R"("\udcc0\udc80")"},
     };
     for (const auto &[in, expected] : cases)
         EXPECT_EQ(cli::JsonLine::quote(in), expected);

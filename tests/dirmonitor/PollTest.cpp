@@ -113,8 +113,15 @@ TEST(ThreadControllerTest, PausedThreadWaitsUntilResumedOrStopped)
     controller.launch(std::move(owned));
 
     thread->pause();
-    std::this_thread::sleep_for(100ms);
-    const int paused = count;
+    // The thread may finish the round it is in; once it has, the count stays.
+    int paused = count;
+    for (const auto deadline = std::chrono::steady_clock::now() + 15s;
+         std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        if (count == paused)
+            break;
+        paused = count;
+    }
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(count, paused);
 
@@ -141,11 +148,21 @@ TEST(PollMonitorTest, MoreChangesThanTheQueueHoldsAreAllReported)
     // Give the poller time to fill the queue and block on it.
     std::this_thread::sleep_for(2500ms);
 
-    ASSERT_TRUE(driveUntil(monitor, [&] { return rec.events.size() >= kFiles; }));
+    // A file caught between its creation and its last write is also reported as
+    // written; what matters is that every file arrives as added, once.
+    const auto allAdded = [&] {
+        for (int i = 0; i < kFiles; ++i)
+            if (!rec.has("+r" + std::to_string(i) + ".au"))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(driveUntil(monitor, allAdded));
     monitor.process(1500);
-    ASSERT_EQ(rec.events.size(), std::size_t(kFiles));
+    const auto added = std::count_if(rec.events.begin(), rec.events.end(),
+        [](const std::string &event) { return event.starts_with('+'); });
+    EXPECT_EQ(added, kFiles);
     for (int i = 0; i < kFiles; ++i)
-        EXPECT_TRUE(rec.has("+r" + std::to_string(i) + ".au")) << i;
+        EXPECT_EQ(rec.count("+r" + std::to_string(i) + ".au"), 1) << i;
 }
 
 TEST(PollMonitorTest, DestroyingIsPromptEvenWithAPollerBlockedOnAFullQueue)

@@ -1,3 +1,4 @@
+#include "Interruption.h"
 #include "RecordingsCopy.h"
 #include "stockClips.h"
 #include "xavRecording.h"
@@ -208,4 +209,84 @@ TEST_F(RecordingsCopyTest, FailedTimestampLeavesNoCopyAndGoesOn)
         EXPECT_EQ(failures[0].reason.toStdString(), dayClip);
     }
     EXPECT_TRUE(fs::is_empty(m_dir / "out"));
+}
+
+struct copyMode {
+    const char *name;
+    bool timestamps;
+    bool wav;
+};
+
+const copyMode kCopyModes[] = {{"Plain", false, false}, {"Wav", false, true}, {"Timestamped", true, false},
+    {"TimestampedWav", true, true}};
+
+class RecordingsCopyModes : public RecordingsCopyTest, public ::testing::WithParamInterface<copyMode> {
+protected:
+    CopySettings settings() const { return {{}, GetParam().timestamps, GetParam().wav}; }
+    const char *extension() const { return GetParam().wav ? ".wav" : ".au"; }
+
+    std::ptrdiff_t filesInOut() const
+    {
+        return std::distance(fs::directory_iterator(m_dir / "out"), fs::directory_iterator());
+    }
+};
+
+TEST_P(RecordingsCopyModes, DestinationNamesUpToTheNameLimitAreWritten)
+{
+    const std::size_t suffix = std::string("_20210305_A").size() + std::string(extension()).size();
+    for (const std::size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path source = m_dir / "A" / (std::string(length - suffix, 's') + ".au");
+        fs::copy_file(m_records[0]->path.toStdString(), source);
+        RecordingInfo record = *m_records[0];
+        record.path = QString::fromStdString(source.string());
+        m_records = {std::make_shared<const RecordingInfo>(record)};
+        copied.clear();
+
+        EXPECT_EQ(copy(settings()), Ending::Completed);
+        ASSERT_TRUE(failures.empty()) << failures.front().reason.toStdString();
+        ASSERT_EQ(copied.size(), 1u);
+        EXPECT_EQ(fs::path(copied[0]).filename().string().size(), length);
+        EXPECT_GT(fs::file_size(copied[0]), 0u);
+        fs::remove(copied[0]);
+        EXPECT_EQ(filesInOut(), 0);
+    }
+}
+
+TEST_P(RecordingsCopyModes, StopWhileWritingLeavesNoPartOfTheCopy)
+{
+    // The copy was to replace an earlier one, which stays as it was.
+    const fs::path target = destination(0, extension());
+    XavFixture().audio(bytes(10, 0x42)).writeTo(target);
+    const bytes before = readFileBytes(target);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(copyRecording(*m_records[0], QString::fromStdString(target.string()), GetParam().wav,
+                     GetParam().timestamps, audio(), stop.get_token()),
+        OperationInterrupted);
+    EXPECT_EQ(readFileBytes(target), before);
+    EXPECT_EQ(filesInOut(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordingsCopyModes, ::testing::ValuesIn(kCopyModes),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RecordingsCopyTest, StopEndsTheCopyAfterTheFinishedCopies)
+{
+    std::stop_source stop;
+    RecordingsCopy::Hooks hooks;
+    hooks.copied = [&](const QString &, const QString &destination) {
+        copied.push_back(destination.toStdString());
+        stop.request_stop();
+    };
+    hooks.failed = [](const RecordingsCopy::Failure &) { return true; };
+    hooks.handled = [this](int n) { handled.push_back(n); };
+    RecordingsCopy copy({QString::fromStdString((m_dir / "out").string()), false, false}, audio(), hooks,
+        stop.get_token());
+    EXPECT_EQ(copy.run(m_records), Ending::Interrupted);
+    EXPECT_EQ(copied, (std::vector<std::string> {destination(0).string()}));
+    EXPECT_EQ(handled, (std::vector<int> {1}));
+    EXPECT_TRUE(fs::exists(destination(0)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "out"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(copy.interruptedDestination().isEmpty());
 }

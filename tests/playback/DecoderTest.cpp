@@ -1,4 +1,5 @@
 #include "AuConverterIODevice.h"
+#include "LocalPath.h"
 #include "PlaybackTestSupport.h"
 #include "XavFixture.h"
 #include "g711.h"
@@ -153,6 +154,15 @@ TEST_F(Decoder, MissingFileIsRefusedAtConstruction)
 {
     EXPECT_THROW(AuConverterIODevice(QString::fromStdString((m_dir / "none.au").string()), nullptr, false),
         std::runtime_error);
+}
+
+TEST_F(Decoder, NameThatIsNotUtf8PlaysByItsBytes)
+{
+    const auto audio = testsupport::audioPattern(400, 3);
+    const auto path = writeRecording(m_dir, "caf\xe9.au", audio);
+    AuConverterIODevice device(localpath::fromBytes(path.string()), nullptr, false);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    EXPECT_EQ(samplesOf(device.read(100000)), playbacktest::decodeUlaw(audio));
 }
 
 } // namespace

@@ -114,4 +114,43 @@ ProcessResult runProcess(const std::vector<std::string> &argv, const std::string
     return result;
 }
 
+SpawnedProcess::SpawnedProcess(const std::vector<std::string> &argv)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    const int rc = ::posix_spawn(&m_pid, argv.at(0).c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::system_error(rc, std::generic_category(), "posix_spawn " + argv[0]);
+}
+
+SpawnedProcess::~SpawnedProcess()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    wait();
+}
+
+void SpawnedProcess::signal(int number)
+{
+    if (m_pid > 0)
+        ::kill(m_pid, number);
+}
+
+int SpawnedProcess::wait()
+{
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace testsupport

@@ -373,6 +373,22 @@ TEST_F(AggregationTest, InterruptedRunLeavesNoOutput)
     }
 }
 
+TEST_F(AggregationTest, StopWhileARecordingIsAppendedEndsTheRunThere)
+{
+    // A long recording must not hold up a stop until it is appended whole:
+    // here the last one, after which no interruption point between entries comes.
+    std::stop_source stop;
+    aggregationParameters p = request();
+    p.interruption = stop.get_token();
+    p.onAppending = [&](const std::string &path) {
+        if (path == recording(2))
+            stop.request_stop();
+    };
+    EXPECT_THROW(runAggregation(p), aggregationInterrupted);
+    EXPECT_FALSE(fs::exists(output()));
+    EXPECT_FALSE(fs::exists(temporary()));
+}
+
 TEST_F(AggregationTest, StaleTemporaryFileLendsNothingToTheOutput)
 {
     XavFixture().value("NOTES", "stale").audio(bytes(100000, 0x33)).writeTo(temporary());
