@@ -158,14 +158,17 @@ std::span<const Command> commands()
          "FILE...",
          "Each copy is named FILESTEM_YYYYMMDD_LINE.au (.wav with --wav), as the program names them. "
          "--timestamps speaks the start time (after the --organization announcement) before the audio. "
-         "An existing copy is kept unless --overwrite.\n\n"
+         "An existing copy is kept unless --overwrite. On SIGINT or SIGTERM it stops: the copies printed were "
+         "written, the one being written is discarded.\n\n"
          "One object per written file: source, path.",
          "$ tessmar-cli copy --to out 110448ua.au\n"
          "{\"source\":\"/rec/110448ua.au\",\"path\":\"out/110448ua_20261213_Line 1.au\"}",
          runCopy},
         {"append", "Append recordings, in start-time order, into one recording with spoken timestamps",
          kAppendOptions, "FILE...",
-         "The output appears only when complete; an existing FILE is kept unless --overwrite.\n\n"
+         "Nothing is written unless every recording can be read. The output appears only when complete; an "
+         "existing FILE is kept unless --overwrite, and one of the recordings is never replaced. On SIGINT or "
+         "SIGTERM it stops and writes nothing.\n\n"
          "Prints one object: path, sources (in output order), notes (the notes written into the output).",
          "$ tessmar-cli append --out all.au 125955da.au 110448ua.au\n"
          "{\"path\":\"/tmp/all.au\",\"sources\":[\"/rec/110448ua.au\",\"/rec/125955da.au\"],"
