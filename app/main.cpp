@@ -7,7 +7,9 @@
 #include <QDebug>
 #include <QStyleFactory>
 
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 namespace {
@@ -44,6 +46,13 @@ void addPluginFolders()
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "tessmar " << TESSMAR_VERSION << '\n';
+            return 0;
+        }
+    }
     registerTessmarMetaTypes(registerRecordingAnalysisResult);
     qDebug() << "Available styles:" << QStyleFactory::keys();
     addPluginFolders();

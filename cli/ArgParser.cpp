@@ -6,6 +6,16 @@
 
 namespace cli {
 
+ArgParser::ArgParser(std::span<const Option> options)
+{
+    for (const Option &entry : options) {
+        if (entry.argument.empty())
+            flag(std::string(entry.name));
+        else
+            option(std::string(entry.name));
+    }
+}
+
 ArgParser &ArgParser::flag(std::string name)
 {
     m_flags.insert(std::move(name));

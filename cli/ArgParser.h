@@ -9,10 +9,16 @@
 
 namespace cli {
 
+struct Option;
+
 /// "--name" flags and "--name VALUE" options in any order among positional
 /// arguments; "--" ends the options. Unknown options throw UsageError.
 class ArgParser {
 public:
+    ArgParser() = default;
+    /// Declares every entry: those with an argument as options, the rest as flags.
+    explicit ArgParser(std::span<const Option> options);
+
     ArgParser &flag(std::string name);
     ArgParser &option(std::string name);
 

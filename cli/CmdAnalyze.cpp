@@ -56,11 +56,8 @@ std::string failureLine(const std::string &path, const std::string &message)
 
 } // namespace
 
-int runAnalyze(std::span<const std::string> args)
+int runAnalyze(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.flag("apply").option("dtmf-ini").option("cid-ini");
-    parser.parse(args);
     const auto &paths = parser.positional();
     if (paths.empty())
         throw UsageError("expected at least one recording file");

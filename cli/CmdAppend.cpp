@@ -28,12 +28,8 @@ int choice(const ArgParser &parser, const std::string &option, const std::vector
 
 } // namespace
 
-int runAppend(std::span<const std::string> args)
+int runAppend(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.option("out").option("timestamps").option("end-of-recording").flag("equalize").flag("stretch");
-    declareOperationOptions(parser);
-    parser.parse(args);
     const auto out = parser.value("out");
     if (!out)
         throw UsageError("--out FILE is required");

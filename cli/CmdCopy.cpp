@@ -10,12 +10,8 @@
 
 namespace cli {
 
-int runCopy(std::span<const std::string> args)
+int runCopy(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.option("to").flag("wav").flag("timestamps");
-    declareOperationOptions(parser);
-    parser.parse(args);
     const auto folder = parser.value("to");
     if (!folder)
         throw UsageError("--to DIR is required");

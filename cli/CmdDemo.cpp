@@ -7,11 +7,8 @@
 
 namespace cli {
 
-int runDemo(std::span<const std::string> args)
+int runDemo(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.option("lines").option("days").option("calls").option("seed");
-    parser.parse(args);
     if (parser.positional().size() != 1)
         throw UsageError("expected one folder");
 

@@ -68,13 +68,8 @@ void requireFits(xavRecording &recording)
 
 } // namespace
 
-int runEdit(std::span<const std::string> args)
+int runEdit(const ArgParser &parser)
 {
-    ArgParser parser;
-    for (const auto &option : kTextOptions)
-        parser.option(option.name);
-    parser.option("direction").option("important").flag("repair");
-    parser.parse(args);
     if (parser.positional().size() != 1)
         throw UsageError("expected one recording file");
 

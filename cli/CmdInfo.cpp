@@ -7,10 +7,8 @@
 
 namespace cli {
 
-int runInfo(std::span<const std::string> args)
+int runInfo(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.parse(args);
     if (parser.positional().empty())
         throw UsageError("expected at least one recording file");
 

@@ -184,15 +184,8 @@ std::string withoutTrailingSlashes(std::string path)
 
 } // namespace
 
-int runScan(std::span<const std::string> args)
+int runScan(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.option("mode").option("line-name").option("format").option("watch");
-    parser.option("date-from").option("date-to").option("time-from").option("time-to").flag("each-day");
-    parser.option("content").flag("regex").option("min-length").option("direction");
-    parser.option("depth").option("lines").flag("no-layout").flag("pellux");
-    parser.flag("spreadsheet-safe");
-    parser.parse(args);
     if (parser.positional().size() != 1)
         throw UsageError("expected one recordings folder");
 

@@ -8,11 +8,8 @@
 
 namespace cli {
 
-int runVerify(std::span<const std::string> args)
+int runVerify(const ArgParser &parser)
 {
-    ArgParser parser;
-    parser.flag("seal");
-    parser.parse(args);
     if (parser.positional().empty())
         throw UsageError("expected at least one recording file");
     const bool seal = parser.has("seal");

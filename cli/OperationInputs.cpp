@@ -7,11 +7,6 @@
 
 namespace cli {
 
-void declareOperationOptions(ArgParser &parser)
-{
-    parser.option("stock-audio").option("organization").flag("overwrite");
-}
-
 TimestampAudio timestampAudio(const ArgParser &parser)
 {
     TimestampAudio audio;

@@ -9,9 +9,6 @@
 
 namespace cli {
 
-/// Declares --stock-audio DIR, --organization FILE and --overwrite.
-void declareOperationOptions(ArgParser &parser);
-
 /// The clips of --stock-audio, else those the program finds beside it or
 /// installed; the announcement of --organization, else none.
 TimestampAudio timestampAudio(const ArgParser &parser);

@@ -1,7 +1,9 @@
 #include "CatalogMetaTypes.h"
 #include "RecordingAnalysisResult.h"
+#include "ArgParser.h"
 #include "Command.h"
 #include "FailureText.h"
+#include "HelpText.h"
 
 #include <QLoggingCategory>
 
@@ -12,25 +14,6 @@
 #include <vector>
 
 namespace {
-
-void printHelp(std::ostream &out)
-{
-    out << "Usage: tessmar-cli COMMAND [OPTIONS] [ARGS...]\n"
-           "       tessmar-cli COMMAND --help\n\n"
-           "Work with call-logger recordings from the command line.\n\n"
-           "Commands:\n";
-    for (const auto &command : cli::commands()) {
-        std::string name(command.name);
-        name.resize(std::max<std::size_t>(name.size(), 10), ' ');
-        out << "  " << name << "  " << command.summary << '\n';
-    }
-    out << "\nExit codes: 0 success, 1 operation failed, 2 bad usage.\n";
-}
-
-void printUsage(std::ostream &out, const cli::Command &command)
-{
-    out << "Usage: tessmar-cli " << command.name << ' ' << command.usage << '\n';
-}
 
 void printException(const std::exception &e, int depth = 0)
 {
@@ -55,11 +38,11 @@ int main(int argc, char *argv[])
     registerTessmarMetaTypes(registerRecordingAnalysisResult);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        printHelp(std::cerr);
+        cli::writeOverview(std::cerr, cli::commands());
         return cli::kExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        printHelp(std::cout);
+        cli::writeOverview(std::cout, cli::commands());
         return cli::kExitSuccess;
     }
     if (args[0] == "--version") {
@@ -72,17 +55,20 @@ int main(int argc, char *argv[])
             continue;
         std::span<const std::string> rest(args.begin() + 1, args.end());
         if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
-            printUsage(std::cout, command);
+            cli::writeCommandHelp(std::cout, command);
             return cli::kExitSuccess;
         }
         try {
-            int rc = command.run(rest);
+            cli::ArgParser parser(command.options);
+            parser.parse(rest);
+            int rc = command.run(parser);
             std::cout.flush();
             return rc;
         } catch (const cli::UsageError &e) {
             std::cout.flush();
             std::cerr << "tessmar-cli " << command.name << ": " << e.what() << '\n';
-            printUsage(std::cerr, command);
+            std::cerr << "Usage: " << cli::usageLine(command) << "\n"
+                      << "Try \"tessmar-cli " << command.name << " --help\" for its options.\n";
             return cli::kExitUsage;
         } catch (const std::exception &e) {
             std::cout.flush();
@@ -91,6 +77,6 @@ int main(int argc, char *argv[])
         }
     }
     std::cerr << "tessmar-cli: unknown command \"" << args[0] << "\"\n\n";
-    printHelp(std::cerr);
+    cli::writeOverview(std::cerr, cli::commands());
     return cli::kExitUsage;
 }

@@ -11,10 +11,15 @@ tessmar_build_packages=(
 tessmar_runtime_packages=(
   qt6-qpa-plugins
 )
+# `cmake --build BUILD --target package`; the tests build the package too.
+tessmar_package_packages=(
+  dpkg-dev file
+)
 tessmar_test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core libxml2-utils procps python3
-  xdg-utils
+  xdg-utils man-db appstream desktop-file-utils lintian
+  "${tessmar_package_packages[@]}"
 )
 
 tessmar_install_missing() {
