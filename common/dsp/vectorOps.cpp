@@ -87,7 +87,30 @@ double productSumInDouble(const float *a, const float *b, std::size_t n)
     return sum;
 }
 
+TESSMAR_DSP_CLONES
+float laneSums(const float *a, std::size_t n)
+{
+    v8sf acc{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        v8sf x;
+        std::memcpy(&x, a + i, sizeof x);
+        acc += x;
+    }
+    float sum = 0.0f;
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        sum += acc[lane];
+    for (; i < n; ++i)
+        sum += a[i];
+    return sum;
+}
+
 } // namespace
+
+float sumInFloat(std::span<const float> values)
+{
+    return laneSums(values.data(), values.size());
+}
 
 void autocorrelation(std::span<const float> x, std::span<float> out)
 {

@@ -17,3 +17,10 @@ struct DtmfSettings {
 
     bool operator==(const DtmfSettings &) const = default;
 };
+
+/// The largest values the detector settings may take (the smallest is 0 for
+/// all of them): the preferences dialog offers no more, and reading an INI
+/// file refuses more. Lengths and steps in samples, the rest as stored.
+inline constexpr int kMaxDtmfLength = 9999; ///< chunk size, step, minimum tone length
+inline constexpr float kMaxDtmfValue = 9999.0f; ///< thresholds, interdigit delay
+inline constexpr float kMaxAnalysisSeconds = 99999.0f; ///< analysis interval, caller-ID length

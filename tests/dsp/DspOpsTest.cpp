@@ -1,5 +1,6 @@
 #include "biquad.h"
 #include "goertzel.h"
+#include "slidingGoertzel.h"
 #include "vectorOps.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,48 @@ TEST(Goertzel, MatchesTheDirectDftForSingleBinsAndBanks)
                 const auto want = directDft(x, offset, length, frequencies[k]);
                 expectNear(out[k], want, scale);
                 expectNear(dsp::goertzel(std::span(x).subspan(offset, length), frequencies[k]), want, scale);
+            }
+        }
+    }
+}
+
+TEST(SlidingGoertzel, MatchesTheDirectDftOfEveryWindowAfterALongLoudHistory)
+{
+    // 12.5 s: loud tones and noise, then one second of faint noise, where
+    // rounding left over from the loud part would show first.
+    auto x = noiseAndTones(100000, 3);
+    std::mt19937 rng(4);
+    std::normal_distribution<float> faint(0.0f, 20.0f);
+    for (std::size_t i = 92000; i < x.size(); ++i)
+        x[i] = faint(rng);
+    std::vector<float> frequencies;
+    for (int i = 0; i < 37; ++i)
+        frequencies.push_back(0.0860625f + 0.0002125f * static_cast<float>(i * 23));
+
+    struct Case {
+        std::size_t length;
+        std::int64_t step;
+    };
+    for (const Case c : {Case{1, 1}, Case{7, 3}, Case{200, 1}, Case{200, 200}, Case{200, 971}, Case{9999, 1234}}) {
+        dsp::slidingGoertzelBank bank(frequencies, c.length);
+        dsp::slidingGoertzelBank::cursor cursor(bank, x.data(), static_cast<std::int64_t>(x.size()));
+        std::vector<float> powers(frequencies.size());
+        const auto last = static_cast<std::int64_t>(x.size() - c.length);
+        // Every window is metered, a few are checked: early, loud, and faint ones.
+        for (std::int64_t start = 0; start <= last; start += c.step) {
+            cursor.powers(start, powers.data());
+            const bool faintPart = start >= 92000;  // the whole window is faint
+            if (start > 3 * c.step && start % 7919 >= static_cast<std::int64_t>(c.step) && !(faintPart && start % 997 < c.step))
+                continue;
+            for (std::size_t k = 0; k < frequencies.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "length " << c.length << " start " << start << " f " << frequencies[k]);
+                const double want = std::abs(directDft(x, static_cast<std::size_t>(start), c.length, frequencies[k]));
+                // Loud windows as for a fresh Goertzel bank, plus the rounding
+                // of the long loud history, which stays far below one step of
+                // the µ-law scale (8) in the faint windows too.
+                const double length = static_cast<double>(c.length);
+                const double tolerance = 2.0 + (faintPart ? 0.02 * std::sqrt(length) : 2e-5 * 10000.0 * length);
+                EXPECT_NEAR(std::sqrt(powers[k]), want, tolerance);
             }
         }
     }

@@ -118,6 +118,46 @@ TEST_F(DetectorFilesTest, MalformedValuesAndLinesFailTheRead)
     EXPECT_THROW(readDtmfSettings(m_path), Configuration::SyntaxError);
 }
 
+TEST_F(DetectorFilesTest, ValuesOutsideTheirRangeAreRefusedNamingKeyAndRange)
+{
+    // Such values sized the detector's buffers and work (a minimum tone
+    // length of 1e8 ended in bad_alloc minutes later).
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        { "DTMFMinToneLength=100000000", "DTMFMinToneLength=100000000 is out of range: allowed 0 to 9999" },
+        { "DTMFChunkSize=10000", "DTMFChunkSize=10000 is out of range: allowed 0 to 9999" },
+        { "dtmfstep=-1", "DTMFStep=-1 is out of range: allowed 0 to 9999" },
+        { "DTMFThreshold=-0.5", "DTMFThreshold=-0.5 is out of range: allowed 0 to 9999" },
+        { "DTMFDigitRelativeThreshold=nan", "DTMFDigitRelativeThreshold=nan is out of range: allowed 0 to 9999" },
+        { "DTMFInterdigitDelay=1e30", "DTMFInterdigitDelay=1e30 is out of range: allowed 0 to 9999" },
+        { "DTMFAnalysisInterval=inf", "DTMFAnalysisInterval=inf is out of range: allowed 0 to 99999" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(m_path, std::string("[system]\n") + c.line + "\n");
+        try {
+            readDtmfSettings(m_path);
+            ADD_FAILURE() << "accepted";
+        } catch (const Configuration::ValueOutOfRangeError &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    const auto cid = m_dir / "CID.ini";
+    writeFile(cid, "[system]\nCIDLength=-3\n");
+    EXPECT_THROW(readCidLength(cid), Configuration::ValueOutOfRangeError);
+
+    // The ends of the ranges are allowed.
+    writeFile(m_path,
+        "[system]\nDTMFChunkSize=9999\nDTMFStep=0\nDTMFMinToneLength=9999\nDTMFThreshold=0\n"
+        "DTMFAnalysisInterval=99999\n");
+    const DtmfSettings read = readDtmfSettings(m_path);
+    EXPECT_EQ(read.chunkSize, 9999);
+    EXPECT_EQ(read.minToneLength, 9999);
+    EXPECT_EQ(read.analysisInterval, 99999.0f);
+}
+
 TEST_F(DetectorFilesTest, WritingTheDefaultsIntoANewFile)
 {
     writeDtmfSettings(m_path, kDefaults);
