@@ -217,7 +217,7 @@ public:
         , m_n(n)
     {
         if (tables.slidingBins) {
-            m_cursor.emplace(*tables.slidingBins, samples, n);
+            m_cursor.emplace(*tables.slidingBins, samples, n, settings.step);
             m_powers.resize(tables.slidingBins->size());
         } else {
             m_lags.resize(static_cast<std::size_t>(settings.chunkSize));

@@ -89,9 +89,9 @@ TEST(SlidingGoertzel, MatchesTheDirectDftOfEveryWindowAfterALongLoudHistory)
         std::size_t length;
         std::int64_t step;
     };
-    for (const Case c : {Case{1, 1}, Case{7, 3}, Case{200, 1}, Case{200, 200}, Case{200, 971}, Case{9999, 1234}}) {
+    for (const Case c : {Case{1, 1}, Case{7, 3}, Case{200, 1}, Case{2000, 1}, Case{200, 200}, Case{200, 971}, Case{9999, 1234}}) {
         dsp::slidingGoertzelBank bank(frequencies, c.length);
-        dsp::slidingGoertzelBank::cursor cursor(bank, x.data(), static_cast<std::int64_t>(x.size()));
+        dsp::slidingGoertzelBank::cursor cursor(bank, x.data(), static_cast<std::int64_t>(x.size()), c.step);
         std::vector<float> powers(frequencies.size());
         const auto last = static_cast<std::int64_t>(x.size() - c.length);
         // Every window is metered, a few are checked: early, loud, and faint ones.
