@@ -61,6 +61,15 @@ float sumOf(const float *values, BandLayout::Range range)
     return range.end > range.begin ? dsp::sumInFloat(std::span(values + range.begin, values + range.end)) : 0.0f;
 }
 
+// A frequency's window holds about ten bins: a plain loop beats a vector sum.
+float windowSum(const float *values, BandLayout::Range range)
+{
+    float sum = 0.0f;
+    for (int i = range.begin; i < range.end; ++i)
+        sum += values[i];
+    return sum;
+}
+
 } // namespace
 
 /// Everything that depends on the settings only.
@@ -276,7 +285,7 @@ private:
         BandEnergies out;
         out.total = sumOf(m_powers.data(), band);
         for (std::size_t i = 0; i < 4; ++i)
-            out.energies[i] = sumOf(m_powers.data(), windows[i]);
+            out.energies[i] = windowSum(m_powers.data(), windows[i]);
         return out;
     }
 
