@@ -60,11 +60,15 @@ BandLayout::Range BandLayout::window(float frequencyHz) const
 BandEnergyMeter::BandEnergyMeter(std::span<const float> frequenciesHz, int windowLength)
     : m_windowLength(std::max(windowLength, 0))
     , m_layout(frequenciesHz)
+    , m_frequencyCount(frequenciesHz.size())
 {
     assert(frequenciesHz.size() <= BandEnergies::kMaxFrequencies);
-    m_totalWeights = binSumWeights(m_layout.low, m_layout.bins, m_windowLength);
-    for (float f : frequenciesHz)
-        m_energyWeights.push_back(windowWeights(f));
+    const auto total = binSumWeights(m_layout.low, m_layout.bins, m_windowLength);
+    m_weights.assign(total.begin(), total.end());
+    for (float f : frequenciesHz) {
+        const auto weights = windowWeights(f);
+        m_weights.insert(m_weights.end(), weights.begin(), weights.end());
+    }
 }
 
 std::vector<float> BandEnergyMeter::windowWeights(float frequencyHz) const
@@ -84,10 +88,15 @@ BandEnergies BandEnergyMeter::measure(const float *samples, std::span<float> lag
 
 BandEnergies BandEnergyMeter::measureLags(std::span<const float> lags) const
 {
+    assert(lags.size() >= static_cast<std::size_t>(m_windowLength));
+    // Every product at once: the lags are read and widened once.
+    std::array<double, 1 + BandEnergies::kMaxFrequencies> sums{};
+    dsp::dots(lags.first(static_cast<std::size_t>(m_windowLength)), m_weights.data(), 1 + m_frequencyCount,
+              sums.data());
     BandEnergies out;
-    out.total = static_cast<float>(dsp::dot(lags, m_totalWeights));
-    for (std::size_t j = 0; j < m_energyWeights.size(); ++j)
-        out.energies[j] = static_cast<float>(dsp::dot(lags, m_energyWeights[j]));
+    out.total = static_cast<float>(sums[0]);
+    for (std::size_t j = 0; j < m_frequencyCount; ++j)
+        out.energies[j] = static_cast<float>(sums[1 + j]);
     return out;
 }
 

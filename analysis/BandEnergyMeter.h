@@ -69,6 +69,7 @@ private:
 
     int m_windowLength;
     BandLayout m_layout;
-    std::vector<float> m_totalWeights;
-    std::vector<std::vector<float>> m_energyWeights;
+    std::size_t m_frequencyCount;
+    // The total's weights, then each frequency's, `m_windowLength` apiece.
+    std::vector<double> m_weights;
 };

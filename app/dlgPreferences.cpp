@@ -154,17 +154,18 @@ QWidget *dlgPreferences::buildDtmfPage()
 {
     QWidget *widget = page("tabDTMF");
     auto *form = new QFormLayout;
-    const auto field = [form](const QString &label, const char *name, double step, double maximum) {
+    const auto field = [form](const QString &label, const char *name, double step, double maximum,
+                              double minimum = 0) {
         auto *spin = named(new QDoubleSpinBox, name);
         spin->setMinimumWidth(70);
-        spin->setRange(0, maximum);
+        spin->setRange(minimum, maximum);
         spin->setDecimals(2);
         spin->setSingleStep(step);
         form->addRow(label, spin);
         return spin;
     };
     m_spnChunkSize = field(QStringLiteral("Chunk size:"), "spnDTMFChunkSize", 1, kMaxDtmfLength);
-    m_spnStep = field(QStringLiteral("Step:"), "spnDTMFStep", 1, kMaxDtmfLength);
+    m_spnStep = field(QStringLiteral("Step:"), "spnDTMFStep", 1, kMaxDtmfLength, kMinDtmfStep);
     m_spnThreshold = field(QStringLiteral("Threshold:"), "spnDTMFThreshold", 0.1, kMaxDtmfValue);
     m_spnMinToneLength = field(QStringLiteral("Min tone length:"), "spnDTMFMinToneLength", 1, kMaxDtmfLength);
     m_spnDigitRelativeThreshold

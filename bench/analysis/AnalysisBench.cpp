@@ -6,9 +6,9 @@
 // that tessmar-cli analyses.
 //
 // Then the cost of the DTMF settings: the same 12.5 s recording of noise at
-// the default settings, at step 1, at chunk 9999 and at the worst the
-// preferences allow, against the default (goals: chunk 9999 at most 2x, the
-// worst at most 10x).
+// the default settings, at the smallest step, at chunk 9999 and at the worst
+// the preferences allow, against the default (goals: chunk 9999 at most 2x,
+// the worst at most 10x); and at step 1, which they no longer allow.
 
 #include "CallAnalysis.h"
 #include "DemoPlan.h"
@@ -135,9 +135,10 @@ struct DtmfCase {
 };
 constexpr DtmfCase kDtmfCases[] = {
     {"default", 200, 200, 200},
-    {"step 1", 200, 1, 200},
+    {"step 4, the smallest allowed", 200, 4, 200},
     {"chunk 9999", 9999, 200, 200},
-    {"chunk 9999, step 1, tone 9999", 9999, 1, 9999},
+    {"chunk 9999, step 4, tone 9999: the worst allowed", 9999, 4, 9999},
+    {"step 1 (refused by the INI reader and the dialog)", 200, 1, 200},
 };
 
 void AnalysisSettings(benchmark::State &state)

@@ -30,8 +30,8 @@ constexpr const char *kAnalysisInterval = "DTMFAnalysisInterval";
 // Where the logger keeps its configuration files.
 constexpr const char *kLoggerConfigFolder = "/etc";
 
-// Values outside [0, maximum] are refused: they size the detectors' work
-// and buffers (not-a-number is refused too).
+// Values outside [minimum, maximum] are refused: they size the detectors'
+// work and buffers (not-a-number is refused too).
 float readFloat(const C_CfgFileSection &section, const char *key, float defaultValue, float maximum)
 {
     if (!section.hasKey(key))
@@ -43,14 +43,15 @@ float readFloat(const C_CfgFileSection &section, const char *key, float defaultV
     return value;
 }
 
-int readInt(const C_CfgFileSection &section, const char *key, int defaultValue, int maximum)
+int readInt(const C_CfgFileSection &section, const char *key, int defaultValue, int maximum, int minimum = 0)
 {
     if (!section.hasKey(key))
         return defaultValue;
     const std::string text = section.getValue(key);
     const int value = Configuration::parseInt(text);
-    if (value < 0 || value > maximum)
-        throw Configuration::ValueOutOfRangeError(key, text, "0", Configuration::formatInt(maximum));
+    if (value < minimum || value > maximum)
+        throw Configuration::ValueOutOfRangeError(
+            key, text, Configuration::formatInt(minimum), Configuration::formatInt(maximum));
     return value;
 }
 
@@ -115,7 +116,7 @@ DtmfSettings readExistingDtmfSettings(const std::filesystem::path &path)
         = readFloat(section, kDigitRelativeThreshold, defaults.digitRelativeThreshold, kMaxDtmfValue);
     settings.minToneLength = readInt(section, kMinToneLength, defaults.minToneLength, kMaxDtmfLength);
     settings.threshold = readFloat(section, kThreshold, defaults.threshold, kMaxDtmfValue);
-    settings.step = readInt(section, kStep, defaults.step, kMaxDtmfLength);
+    settings.step = readInt(section, kStep, defaults.step, kMaxDtmfLength, kMinDtmfStep);
     settings.chunkSize = readInt(section, kChunkSize, defaults.chunkSize, kMaxDtmfLength);
     return settings;
 }

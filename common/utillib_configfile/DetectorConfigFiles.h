@@ -9,7 +9,7 @@
 /// operation opens, locks, uses and closes its file. Missing keys and a
 /// missing section read as defaults; malformed files and values throw
 /// (Configuration::SyntaxError, Configuration::bad_lexical_cast), values
-/// outside 0 to the maxima of DtmfSettings.h throw
+/// outside the ranges of DtmfSettings.h throw
 /// Configuration::ValueOutOfRangeError naming the key and the range, and
 /// files that cannot be opened throw lowlevel_file::file_error.
 

@@ -315,6 +315,9 @@ void tst_dlgPreferences::dtmfFailuresKeepTheFields()
              QString("Error|Can't read from the file!\nDTMFMinToneLength=100000000 is out of range: allowed 0 to 9999"));
     QCOMPARE(field(dialog, "spnDTMFStep"), 321.0);
     chooser.messages.removeLast();
+    // Nor do the fields offer what reading would refuse.
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "spnDTMFStep")->minimum(), 4.0);
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "spnDTMFMinToneLength")->maximum(), 9999.0);
 
     // A refused "DTMF.ini" is reported by Apply, which stores the rest.
     std::filesystem::remove(dtmfConfigFilePath());

@@ -188,6 +188,31 @@ TEST(Biquad, MatchesTheDifferenceEquationAcrossBlocks)
     EXPECT_THROW(dsp::biquad({1, 0, 0, 0, 0, 0}), std::invalid_argument);
 }
 
+TEST(Biquad, DiscriminatorEqualsTheFiltersInTurnAcrossBlocks)
+{
+    const dsp::biquadTaps mark{0.312f, -0.0f, -0.312f, 1.0f, -0.8189f, 0.3761f};
+    const dsp::biquadTaps space{0.312f, 0.0f, -0.312f, 1.0f, 0.2179f, 0.3761f};
+    const dsp::biquadTaps lowPass{0.0807f, 0.0726f, 0.0807f, 1.0f, -1.2799f, 0.5278f};
+    const auto x = noiseAndTones(1000, 5);
+
+    dsp::biquad m(mark), sp(space), lp(lowPass);
+    std::vector<float> a(x.size()), b(x.size()), want(x.size());
+    m.process(x, a);
+    sp.process(x, b);
+    dsp::square(a);
+    dsp::square(b);
+    dsp::subtract(a, b, a);
+    lp.process(a, want);
+
+    dsp::biquad m2(mark), sp2(space), lp2(lowPass);
+    std::vector<float> got(x.size());
+    const std::size_t cuts[] = {0, 1, 64, 64, 999, 1000};
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i)
+        dsp::discriminate(m2, sp2, lp2, std::span(x).subspan(cuts[i], cuts[i + 1] - cuts[i]),
+                          std::span(got).subspan(cuts[i]));
+    EXPECT_EQ(got, want) << "the same operations in the same order";
+}
+
 TEST(VectorOps, AutocorrelationAndDotMatchPlainSums)
 {
     const auto x = noiseAndTones(203, 4);
@@ -206,4 +231,20 @@ TEST(VectorOps, AutocorrelationAndDotMatchPlainSums)
     for (std::size_t i = 0; i < 100; ++i)
         want += double(x[i]) * y[i];
     EXPECT_NEAR(dsp::dot(std::span(x).first(100), y), want, 1e-12 * std::abs(want));
+
+    // Many products in one pass sum each exactly as dot does (more than one
+    // pass's worth of weights, and a length with a tail).
+    for (std::size_t length : {std::size_t{3}, std::size_t{203}}) {
+        std::vector<std::vector<float>> rows;
+        std::vector<double> weights;
+        for (unsigned j = 0; j < 11; ++j) {
+            rows.push_back(noiseAndTones(length, 20 + j));
+            weights.insert(weights.end(), rows.back().begin(), rows.back().end());
+        }
+        std::vector<double> out(rows.size());
+        const auto a = std::span(y).first(length);
+        dsp::dots(a, weights.data(), rows.size(), out.data());
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            EXPECT_EQ(out[j], dsp::dot(a, rows[j])) << j;
+    }
 }
