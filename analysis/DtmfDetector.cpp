@@ -29,7 +29,7 @@ constexpr std::int64_t kStopPollSamples = 4096;
 // the order of magnitude matters for the choice).
 constexpr double kLagOverhead = 6.0; // per lag: setting up and summing its vector
 constexpr double kDotCost = 0.5; // per weight and lag, in double
-constexpr double kSlidingStepCost = 1.0; // per sample and bin: two recurrences
+constexpr double kSlidingStepCost = 1.0; // per sample and bin (one or two recurrences)
 constexpr double kSlidingReadCost = 2.0; // per block and bin
 constexpr double kBankStepCost = 0.5; // per sample and bin of a fresh Goertzel bank
 
