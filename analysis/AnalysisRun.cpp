@@ -44,7 +44,9 @@ void AnalysisRun::work(const Callbacks &callbacks)
         RecordingAnalysisResult result;
         QString problem;
         try {
-            result = analyseRecording(m_recordings[i], m_configuration);
+            result = analyseRecording(m_recordings[i], m_configuration, [&] { return stopping(callbacks); });
+        } catch (const AnalysisStopped &) {
+            return; // cut short: nothing to report
         } catch (const std::exception &e) {
             result = RecordingAnalysisResult{};
             result.recording = m_recordings[i];

@@ -25,8 +25,10 @@ public:
         /// finished / total, after `recordingProcessed`. Pool threads; values
         /// from two threads may arrive out of order.
         std::function<void(float share)> progress;
-        /// Polled before each job; true skips every job not yet started
-        /// (e.g. the owning task's terminate request). Pool threads.
+        /// Polled before each job and every few thousand samples within one;
+        /// true skips every job not yet started and ends the running ones at
+        /// their next poll, unreported (e.g. the owning task's terminate
+        /// request). Pool threads.
         std::function<bool()> stopRequested;
     };
 
@@ -39,7 +41,8 @@ public:
     /// Runs every job (or skips them once a stop is requested) and returns
     /// when all threads have been joined. Call once, from one thread.
     void run(const Callbacks &callbacks);
-    /// Jobs not yet started are skipped; running ones finish. Any thread.
+    /// Jobs not yet started are skipped; running ones end at their next
+    /// poll, unreported. Any thread.
     void requestStop() { m_stop = true; }
 
 private:

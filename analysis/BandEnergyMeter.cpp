@@ -3,6 +3,7 @@
 #include "vectorOps.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -33,53 +34,73 @@ std::vector<float> binSumWeights(double first, int count, int length)
 
 } // namespace
 
+BandLayout::BandLayout(std::span<const float> frequenciesHz)
+{
+    if (frequenciesHz.empty())
+        return;
+    low = frequenciesHz.front() / kSampleRate - kEdge;
+    const float high = frequenciesHz.back() / kSampleRate + kEdge;
+    bins = 1 + static_cast<int>((high - low) / kBinSpacing);
+    binsPerUnit = static_cast<float>(bins) / (high - low);
+    energyWidth = 1 + static_cast<int>(binsPerUnit * kEnergyWindow);
+}
+
+float BandLayout::binFrequency(int i) const
+{
+    return low + static_cast<float>(i) * kBinSpacing;
+}
+
+BandLayout::Range BandLayout::window(float frequencyHz) const
+{
+    // The window's first bin index is truncated as a float, like the bins.
+    const int first = static_cast<int>((frequencyHz / kSampleRate - kEdge - low) * binsPerUnit);
+    return {std::max(first, 0), std::min(first + energyWidth, bins)};
+}
+
 BandEnergyMeter::BandEnergyMeter(std::span<const float> frequenciesHz, int windowLength)
     : m_windowLength(std::max(windowLength, 0))
-    , m_frequencies(frequenciesHz.begin(), frequenciesHz.end())
-    , m_lags(static_cast<std::size_t>(m_windowLength))
+    , m_layout(frequenciesHz)
+    , m_frequencyCount(frequenciesHz.size())
 {
-    if (!frequenciesHz.empty()) {
-        m_low = frequenciesHz.front() / kSampleRate - kEdge;
-        const float high = frequenciesHz.back() / kSampleRate + kEdge;
-        m_bins = 1 + static_cast<int>((high - m_low) / kBinSpacing);
-        m_binsPerUnit = static_cast<float>(m_bins) / (high - m_low);
-        m_energyWidth = 1 + static_cast<int>(m_binsPerUnit * kEnergyWindow);
+    assert(frequenciesHz.size() <= BandEnergies::kMaxFrequencies);
+    const auto total = binSumWeights(m_layout.low, m_layout.bins, m_windowLength);
+    m_weights.assign(total.begin(), total.end());
+    for (float f : frequenciesHz) {
+        const auto weights = windowWeights(f);
+        m_weights.insert(m_weights.end(), weights.begin(), weights.end());
     }
-    m_totalWeights = binSumWeights(m_low, m_bins, m_windowLength);
-    for (float f : m_frequencies)
-        m_energyWeights.push_back(windowWeights(f));
-    m_energies.resize(m_frequencies.size());
 }
 
 std::vector<float> BandEnergyMeter::windowWeights(float frequencyHz) const
 {
-    // The window's first bin index is truncated as a float, like the bins.
-    const int first = static_cast<int>((frequencyHz / kSampleRate - kEdge - m_low) * m_binsPerUnit);
-    const int begin = std::max(first, 0);
-    const int end = std::min(first + m_energyWidth, m_bins);
-    return binSumWeights(static_cast<double>(m_low) + static_cast<double>(begin) * kBinSpacing, end - begin,
-                         m_windowLength);
+    const BandLayout::Range range = m_layout.window(frequencyHz);
+    return binSumWeights(static_cast<double>(m_layout.low) + static_cast<double>(range.begin) * kBinSpacing,
+                         range.end - range.begin, m_windowLength);
 }
 
-void BandEnergyMeter::measure(const float *samples)
+BandEnergies BandEnergyMeter::measure(const float *samples, std::span<float> lags) const
 {
-    dsp::autocorrelation(std::span(samples, static_cast<std::size_t>(m_windowLength)), m_lags);
-    measureLags(m_lags);
+    assert(lags.size() >= static_cast<std::size_t>(m_windowLength));
+    const auto own = lags.first(static_cast<std::size_t>(m_windowLength));
+    dsp::autocorrelation(std::span(samples, own.size()), own);
+    return measureLags(own);
 }
 
-void BandEnergyMeter::measureLags(std::span<const float> lags)
+BandEnergies BandEnergyMeter::measureLags(std::span<const float> lags) const
 {
-    if (lags.data() != m_lags.data())
-        std::copy_n(lags.begin(), std::min(lags.size(), m_lags.size()), m_lags.begin());
-    m_total = static_cast<float>(dsp::dot(m_lags, m_totalWeights));
-    for (std::size_t j = 0; j < m_energies.size(); ++j)
-        m_energies[j] = static_cast<float>(dsp::dot(m_lags, m_energyWeights[j]));
+    assert(lags.size() >= static_cast<std::size_t>(m_windowLength));
+    // Every product at once: the lags are read and widened once.
+    std::array<double, 1 + BandEnergies::kMaxFrequencies> sums{};
+    dsp::dots(lags.first(static_cast<std::size_t>(m_windowLength)), m_weights.data(), 1 + m_frequencyCount,
+              sums.data());
+    BandEnergies out;
+    out.total = static_cast<float>(sums[0]);
+    for (std::size_t j = 0; j < m_frequencyCount; ++j)
+        out.energies[j] = static_cast<float>(sums[1 + j]);
+    return out;
 }
 
-float BandEnergyMeter::energy(float frequencyHz) const
+float BandEnergyMeter::energy(std::span<const float> lags, float frequencyHz) const
 {
-    const auto own = std::find(m_frequencies.begin(), m_frequencies.end(), frequencyHz);
-    if (own != m_frequencies.end())
-        return m_energies[static_cast<std::size_t>(own - m_frequencies.begin())];
-    return static_cast<float>(dsp::dot(m_lags, windowWeights(frequencyHz)));
+    return static_cast<float>(dsp::dot(lags, windowWeights(frequencyHz)));
 }

@@ -1,52 +1,75 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
-/// Measures how the energy of a window of samples spreads over a band around
-/// a group of DTMF frequencies: single DFT bins 1.7 Hz apart from 8.5 Hz
-/// below the lowest to 8.5 Hz above the highest frequency, their powers and
-/// the band total.
+/// The DFT bins that measure a band around a group of DTMF frequencies at
+/// 8000 samples per second: bins 1.7 Hz apart from 8.5 Hz below the lowest
+/// to 8.5 Hz above the highest frequency; the energy of a frequency is the
+/// sum of the bins within 8.5 Hz of it (the window starts at its lower edge).
+struct BandLayout {
+    /// Half-open range of bin indexes.
+    struct Range {
+        int begin = 0;
+        int end = 0;
+    };
+
+    /// `frequenciesHz` ascending.
+    explicit BandLayout(std::span<const float> frequenciesHz);
+
+    /// Normalised frequency of bin `i`.
+    float binFrequency(int i) const;
+    /// The bins whose powers make the energy of `frequencyHz`, clipped to the band.
+    Range window(float frequencyHz) const;
+
+    float low = 0.0f;
+    int bins = 0;
+    float binsPerUnit = 0.0f;
+    int energyWidth = 0;
+};
+
+/// What one measurement of a band found: the sum of the powers of every bin,
+/// and the energies of the meter's own frequencies in their order.
+struct BandEnergies {
+    static constexpr std::size_t kMaxFrequencies = 8;
+    float total = 0.0f;
+    std::array<float, kMaxFrequencies> energies{};
+};
+
+/// Measures a band (BandLayout) over windows of a fixed length.
 ///
 /// A sum of bin powers |X(f)|^2 over a window is a quadratic form in the
 /// samples: sum over lags k of r[k] * c[k], with r the window's
 /// autocorrelation and c[k] = sum over the bins of 2 cos(2 pi f k) (c[0] the
 /// bin count). The meter measures that way: one autocorrelation per window
-/// instead of a DFT per bin. One thread at a time.
+/// instead of a DFT per bin, which is cheaper for short windows. The weights
+/// c are built once; a meter may be shared by threads.
 class BandEnergyMeter {
 public:
-    /// `frequenciesHz` ascending, at 8000 samples per second; every
-    /// measurement covers `windowLength` samples.
+    /// At most BandEnergies::kMaxFrequencies `frequenciesHz`, ascending, at
+    /// 8000 samples per second; every measurement covers `windowLength` samples.
     BandEnergyMeter(std::span<const float> frequenciesHz, int windowLength);
 
-    /// Meters the `windowLength()` samples starting at `samples`.
-    void measure(const float *samples);
-    /// The same from the window's autocorrelation (`windowLength()` lags), so
-    /// meters of one window can share it.
-    void measureLags(std::span<const float> lags);
-
     int windowLength() const { return m_windowLength; }
-    /// The autocorrelation of the last window.
-    std::span<const float> lags() const { return m_lags; }
-    int bins() const { return m_bins; }
-    /// Sum of the powers of every bin of the last measurement.
-    float total() const { return m_total; }
-    /// Sum of the powers of the bins within 8.5 Hz of `frequencyHz` (the
-    /// window starts at its lower edge). Quick for the meter's own frequencies.
-    float energy(float frequencyHz) const;
+    const BandLayout &layout() const { return m_layout; }
+
+    /// Meters the `windowLength()` samples starting at `samples`; `lags` is
+    /// scratch of `windowLength()` values and holds their autocorrelation after.
+    BandEnergies measure(const float *samples, std::span<float> lags) const;
+    /// The same from a window's autocorrelation (`windowLength()` lags), so
+    /// meters of one window can share it.
+    BandEnergies measureLags(std::span<const float> lags) const;
+    /// The energy of any frequency from a window's autocorrelation.
+    float energy(std::span<const float> lags, float frequencyHz) const;
 
 private:
     std::vector<float> windowWeights(float frequencyHz) const;
 
     int m_windowLength;
-    float m_low = 0.0f;
-    int m_bins = 0;
-    float m_binsPerUnit = 0.0f;
-    int m_energyWidth = 0;
-    std::vector<float> m_frequencies;
-    std::vector<float> m_totalWeights;
-    std::vector<std::vector<float>> m_energyWeights;
-    std::vector<float> m_lags;
-    float m_total = 0.0f;
-    std::vector<float> m_energies;
+    BandLayout m_layout;
+    std::size_t m_frequencyCount;
+    // The total's weights, then each frequency's, `m_windowLength` apiece.
+    std::vector<double> m_weights;
 };

@@ -33,7 +33,8 @@ std::int64_t samplesIn(double seconds, int sampleRate, std::int64_t available)
 
 } // namespace
 
-FoundValues analyseSamples(const AnalysisConfiguration &configuration, const std::uint8_t *bytes, std::int64_t n)
+FoundValues analyseSamples(const AnalysisConfiguration &configuration, const std::uint8_t *bytes, std::int64_t n,
+                           const StopRequest &stop)
 {
     FoundValues found;
     const int silenceLimit
@@ -49,8 +50,9 @@ FoundValues analyseSamples(const AnalysisConfiguration &configuration, const std
     std::transform(first, end, samples.begin(), [](std::uint8_t code) { return float(dsp::ulawToLinear(code)); });
 
     const auto cid = decodeCallerId(samples.data(), samplesIn(configuration.cidLength, configuration.sampleRate, m));
-    const auto digits = detectDtmf(
-        samples.data(), samplesIn(configuration.dtmf.analysisInterval, configuration.sampleRate, m), configuration.dtmf);
+    const auto digits
+        = detectDtmf(samples.data(), samplesIn(configuration.dtmf.analysisInterval, configuration.sampleRate, m),
+                     configuration.dtmf, stop);
 
     found.callerName = cid.name;
     found.callerNumber = cid.number;
@@ -62,7 +64,8 @@ FoundValues analyseSamples(const AnalysisConfiguration &configuration, const std
     return found;
 }
 
-RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, const AnalysisConfiguration &configuration)
+RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, const AnalysisConfiguration &configuration,
+                                         const StopRequest &stop)
 {
     RecordingAnalysisResult result;
     result.recording = recording;
@@ -83,7 +86,7 @@ RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, cons
     if (count <= 0)
         return result;
 
-    const FoundValues found = analyseSamples(configuration, bytes.data(), count);
+    const FoundValues found = analyseSamples(configuration, bytes.data(), count, stop);
     result.newDirection.emplace(found.direction);
     result.newCallerId = QString::fromLatin1(found.callerNumber);
     result.newCallerName = QString::fromLatin1(found.callerName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisConfiguration.h"
+#include "DtmfDetector.h"
 #include "RecordingAnalysisResult.h"
 
 #include <cstdint>
@@ -23,8 +24,10 @@ struct FoundValues {
 };
 
 /// Runs both detectors over `n` µ-law bytes, after the leading digital
-/// silence. Any thread.
-FoundValues analyseSamples(const AnalysisConfiguration &configuration, const std::uint8_t *bytes, std::int64_t n);
+/// silence. `stop` is polled as the DTMF scan goes; when it returns true the
+/// analysis ends with AnalysisStopped. Any thread.
+FoundValues analyseSamples(const AnalysisConfiguration &configuration, const std::uint8_t *bytes, std::int64_t n,
+                           const StopRequest &stop = {});
 
 /// A recording that cannot be analysed: the message names it.
 class RecordingAnalysisError : public std::runtime_error {
@@ -37,5 +40,7 @@ public:
 /// (possibly empty), and no marks; a file without audio gives a result with
 /// nothing found. Throws RecordingAnalysisError
 /// ("File "%1" doesn't exist!", or that the file cannot be read) and the
-/// recording library's errors. Any thread; opens its own recording object.
-RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, const AnalysisConfiguration &configuration);
+/// recording library's errors, and AnalysisStopped when `stop` asked it to
+/// stop. Any thread; opens its own recording object.
+RecordingAnalysisResult analyseRecording(const RecordingInfoPtr &recording, const AnalysisConfiguration &configuration,
+                                         const StopRequest &stop = {});

@@ -1,7 +1,6 @@
 #include "IPPBitLevelCIDAnalyzer.h"
 
 #include "biquad.h"
-#include "vectorOps.h"
 
 #include <algorithm>
 #include <optional>
@@ -39,8 +38,6 @@ void IPPBitLevelCIDAnalyzer::setInput(const float *samples, std::int64_t count)
     const auto needed = static_cast<std::size_t>(m_count);
     if (m_demodulated.size() < needed) {
         m_demodulated.resize(needed);
-        m_mark.resize(needed);
-        m_space.resize(needed);
     }
 }
 
@@ -92,13 +89,6 @@ void IPPBitLevelCIDAnalyzer::run()
 void IPPBitLevelCIDAnalyzer::demodulate(Filters &filters, std::int64_t first, std::int64_t count)
 {
     const auto n = static_cast<std::size_t>(count);
-    const std::span<const float> in(m_input + first, n);
-    const std::span<float> mark(m_mark.data(), n);
-    const std::span<float> space(m_space.data(), n);
-    filters.mark.process(in, mark);
-    filters.space.process(in, space);
-    dsp::square(mark);
-    dsp::square(space);
-    dsp::subtract(mark, space, mark);
-    filters.lowPass.process(mark, std::span<float>(m_demodulated.data() + first, n));
+    dsp::discriminate(filters.mark, filters.space, filters.lowPass, std::span(m_input + first, n),
+                      std::span<float>(m_demodulated.data() + first, n));
 }

@@ -63,6 +63,4 @@ private:
     bool m_hasInput = false;
     std::int64_t m_blockSize = 1024;
     dsp::alignedVector<float> m_demodulated;
-    dsp::alignedVector<float> m_mark;
-    dsp::alignedVector<float> m_space;
 };

@@ -1,5 +1,7 @@
 #include "dlgPreferences.h"
 
+#include "ConfigurationExceptions.h"
+
 #include "DetectorConfigFiles.h"
 #include "FilterSettingsWidget.h"
 #include "ProgramSettings.h"
@@ -152,23 +154,24 @@ QWidget *dlgPreferences::buildDtmfPage()
 {
     QWidget *widget = page("tabDTMF");
     auto *form = new QFormLayout;
-    const auto field = [form](const QString &label, const char *name, double step, double maximum) {
+    const auto field = [form](const QString &label, const char *name, double step, double maximum,
+                              double minimum = 0) {
         auto *spin = named(new QDoubleSpinBox, name);
         spin->setMinimumWidth(70);
-        spin->setRange(0, maximum);
+        spin->setRange(minimum, maximum);
         spin->setDecimals(2);
         spin->setSingleStep(step);
         form->addRow(label, spin);
         return spin;
     };
-    m_spnChunkSize = field(QStringLiteral("Chunk size:"), "spnDTMFChunkSize", 1, 9999);
-    m_spnStep = field(QStringLiteral("Step:"), "spnDTMFStep", 1, 9999);
-    m_spnThreshold = field(QStringLiteral("Threshold:"), "spnDTMFThreshold", 0.1, 9999);
-    m_spnMinToneLength = field(QStringLiteral("Min tone length:"), "spnDTMFMinToneLength", 1, 9999);
+    m_spnChunkSize = field(QStringLiteral("Chunk size:"), "spnDTMFChunkSize", 1, kMaxDtmfLength);
+    m_spnStep = field(QStringLiteral("Step:"), "spnDTMFStep", 1, kMaxDtmfLength, kMinDtmfStep);
+    m_spnThreshold = field(QStringLiteral("Threshold:"), "spnDTMFThreshold", 0.1, kMaxDtmfValue);
+    m_spnMinToneLength = field(QStringLiteral("Min tone length:"), "spnDTMFMinToneLength", 1, kMaxDtmfLength);
     m_spnDigitRelativeThreshold
-        = field(QStringLiteral("Digit relative threshold:"), "spnDTMFDigitRelativeThreshold", 0.1, 9999);
-    m_spnInterdigitDelay = field(QStringLiteral("Interdigit delay:"), "spnDTMFInterdigitDelay", 0.1, 9999);
-    m_spnAnalysisInterval = field(QStringLiteral("Analysis interval:"), "spnDTMFAnalysisInterval", 1, 99999);
+        = field(QStringLiteral("Digit relative threshold:"), "spnDTMFDigitRelativeThreshold", 0.1, kMaxDtmfValue);
+    m_spnInterdigitDelay = field(QStringLiteral("Interdigit delay:"), "spnDTMFInterdigitDelay", 0.1, kMaxDtmfValue);
+    m_spnAnalysisInterval = field(QStringLiteral("Analysis interval:"), "spnDTMFAnalysisInterval", 1, kMaxAnalysisSeconds);
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(namedButton(QStringLiteral("From file..."), "btnDTMFImportFromFile"));
@@ -463,6 +466,10 @@ void dlgPreferences::importDtmf(const std::filesystem::path &path, bool mayCreat
 {
     try {
         setDtmfFields(mayCreate ? readDtmfSettings(path) : readExistingDtmfSettings(path));
+    } catch (const Configuration::ValueOutOfRangeError &error) {
+        // Not a matter of permissions: say which setting and what it may be.
+        qWarning().noquote() << "Reading DTMF settings failed:" << error.what();
+        showFailure(this, QStringLiteral("Can't read from the file!\n") + QString::fromStdString(error.what()));
     } catch (const std::exception &error) {
         qWarning().noquote() << "Reading DTMF settings failed:" << error.what();
         showFailure(this, kReadFailure);

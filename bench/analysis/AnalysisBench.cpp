@@ -1,10 +1,19 @@
 // Call analysis of 12.5-second recording openings on one core, as multiples
 // of real time, against spandsp's dtmf_rx plus adsi_rx on the same audio in
-// the same run. Prints both rates and their ratio.
+// the same run. Prints both rates and their ratio. --files=LIST takes the
+// openings from the recordings named in LIST (one path a line) instead of
+// generating them, so cli-vs-spandsp.sh can time spandsp on the very openings
+// that tessmar-cli analyses.
+//
+// Then the cost of the DTMF settings: the same 12.5 s recording of noise at
+// the default settings, at the smallest step, at chunk 9999 and at the worst
+// the preferences allow, against the default (goals: chunk 9999 at most 2x,
+// the worst at most 10x); and at step 1, which they no longer allow.
 
 #include "CallAnalysis.h"
 #include "DemoPlan.h"
 #include "g711.h"
+#include "xavRecording.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +23,8 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <iostream>
 #include <map>
 #include <vector>
@@ -37,6 +48,21 @@ void makeOpenings(int count)
         const auto samples = demo::demoAudio(r);
         std::vector<std::uint8_t> codes(std::min<std::size_t>(samples.size(), kAnalysedOpeningBytes));
         dsp::compressUlaw(std::span(samples).first(codes.size()), codes);
+        gSamples += std::int64_t(codes.size());
+        gOpenings.push_back(std::move(codes));
+    }
+}
+
+void readOpenings(const std::string &list)
+{
+    std::ifstream paths(list);
+    for (std::string path; std::getline(paths, path);) {
+        if (path.empty())
+            continue;
+        xavRecording file(path);
+        std::vector<std::uint8_t> codes(static_cast<std::size_t>(kAnalysedOpeningBytes));
+        const std::int64_t count = file.audio.read(0, codes.data(), kAnalysedOpeningBytes);
+        codes.resize(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
         gSamples += std::int64_t(codes.size());
         gOpenings.push_back(std::move(codes));
     }
@@ -85,9 +111,55 @@ void SpandspReceivers(benchmark::State &state)
     reportRealTime(state);
 }
 
+// One 12.5 s opening of noise at -20 dBm0, as from a line with no dialling.
+const std::vector<std::uint8_t> &noiseOpening()
+{
+    static const std::vector<std::uint8_t> codes = [] {
+        std::mt19937 rng(12);
+        std::normal_distribution<float> noise(0.0f, 2300.0f);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(kAnalysedOpeningBytes));
+        for (auto &s : samples)
+            s = std::int16_t(std::clamp(noise(rng), -32000.0f, 32000.0f));
+        std::vector<std::uint8_t> out(samples.size());
+        dsp::compressUlaw(samples, out);
+        return out;
+    }();
+    return codes;
+}
+
+struct DtmfCase {
+    const char *name;
+    int chunk;
+    int step;
+    int minToneLength;
+};
+constexpr DtmfCase kDtmfCases[] = {
+    {"default", 200, 200, 200},
+    {"step 4, the smallest allowed", 200, 4, 200},
+    {"chunk 9999", 9999, 200, 200},
+    {"chunk 9999, step 4, tone 9999: the worst allowed", 9999, 4, 9999},
+    {"step 1 (refused by the INI reader and the dialog)", 200, 1, 200},
+};
+
+void AnalysisSettings(benchmark::State &state)
+{
+    const DtmfCase &c = kDtmfCases[state.range(0)];
+    AnalysisConfiguration configuration;
+    configuration.dtmf.chunkSize = c.chunk;
+    configuration.dtmf.step = c.step;
+    configuration.dtmf.minToneLength = c.minToneLength;
+    const auto &codes = noiseOpening();
+    for (auto _ : state) {
+        const auto found = analyseSamples(configuration, codes.data(), std::int64_t(codes.size()));
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(c.name);
+}
+
 // CPU time of this thread: the figure is per core.
 BENCHMARK(TessmarAnalysis)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpandspReceivers)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalysisSettings)->DenseRange(0, std::size(kDtmfCases) - 1)->Unit(benchmark::kMillisecond);
 
 class RateReporter : public benchmark::ConsoleReporter {
 public:
@@ -101,6 +173,11 @@ public:
                 continue;
             m_rates[run.run_name.function_name] = rate->second.value;
         }
+        for (const auto &run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration
+                && run.run_name.function_name == "AnalysisSettings")
+                m_settingTimes.emplace_back(run.report_label, run.GetAdjustedCPUTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double rate(const std::string &name) const
@@ -109,8 +186,12 @@ public:
         return found == m_rates.end() ? 0.0 : found->second;
     }
 
+    /// CPU time per analysis of the noise opening, by settings, in run order.
+    const std::vector<std::pair<std::string, double>> &settingTimes() const { return m_settingTimes; }
+
 private:
     std::map<std::string, double> m_rates;
+    std::vector<std::pair<std::string, double>> m_settingTimes;
 };
 
 } // namespace
@@ -119,9 +200,12 @@ int main(int argc, char **argv)
 {
     std::vector<char *> args;
     int openings = 40;
+    std::string files;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--openings=", 11) == 0)
             openings = std::max(1, std::atoi(argv[i] + 11));
+        else if (std::strncmp(argv[i], "--files=", 8) == 0)
+            files = argv[i] + 8;
         else
             args.push_back(argv[i]);
     }
@@ -129,7 +213,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    makeOpenings(openings);
+    if (files.empty())
+        makeOpenings(openings);
+    else
+        readOpenings(files);
 
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -140,6 +227,12 @@ int main(int argc, char **argv)
               << "spandsp dtmf_rx + adsi_rx:  " << std::lround(spandsp) << " x real time per core\n";
     if (tessmar > 0 && spandsp > 0)
         std::cout << "Tessmar / spandsp:          " << tessmar / spandsp << " (goal: above 1)\n";
+    const auto &times = reporter.settingTimes();
+    if (!times.empty() && times.front().second > 0) {
+        std::cout << "\n12.5 s of noise, by DTMF settings (goal: chunk 9999 at most 2x, every setting at most 10x):\n";
+        for (const auto &[name, time] : times)
+            std::cout << "  " << name << ": " << time << " ms, " << time / times.front().second << " x default\n";
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -33,6 +33,34 @@ void biquad::process(std::span<const float> in, std::span<float> out)
     m_z2 = z2;
 }
 
+void discriminate(biquad &first, biquad &second, biquad &after, std::span<const float> in, std::span<float> out)
+{
+    assert(out.size() >= in.size());
+    // Local copies: the states stay in registers (out[] could alias members).
+    biquad f = first;
+    biquad s = second;
+    biquad a = after;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const float x = in[i];
+        const float yf = f.m_b0 * x + f.m_z1;
+        f.m_z1 = f.m_b1 * x - f.m_a1 * yf + f.m_z2;
+        f.m_z2 = f.m_b2 * x - f.m_a2 * yf;
+        const float ys = s.m_b0 * x + s.m_z1;
+        s.m_z1 = s.m_b1 * x - s.m_a1 * ys + s.m_z2;
+        s.m_z2 = s.m_b2 * x - s.m_a2 * ys;
+        const float squareF = yf * yf;
+        const float squareS = ys * ys;
+        const float d = squareF - squareS;
+        const float y = a.m_b0 * d + a.m_z1;
+        a.m_z1 = a.m_b1 * d - a.m_a1 * y + a.m_z2;
+        a.m_z2 = a.m_b2 * d - a.m_a2 * y;
+        out[i] = y;
+    }
+    first = f;
+    second = s;
+    after = a;
+}
+
 void biquad::reset()
 {
     m_z1 = 0.0f;

@@ -24,10 +24,19 @@ public:
     void reset();
 
 private:
+    friend void discriminate(biquad &, biquad &, biquad &, std::span<const float>, std::span<float>);
+
     float m_b0, m_b1, m_b2, m_a1, m_a2;
     // Transposed direct form II: two delay elements.
     float m_z1 = 0.0f;
     float m_z2 = 0.0f;
 };
+
+/// out = after(first(in)^2 - second(in)^2): an FSK discriminator, equal to
+/// filtering through `first` and `second`, squaring, subtracting and
+/// filtering through `after` in turn, but in one pass, where the three
+/// recurrences overlap instead of waiting for each other. `out` holds at
+/// least as many values as `in` and may be `in` itself.
+void discriminate(biquad &first, biquad &second, biquad &after, std::span<const float> in, std::span<float> out);
 
 } // namespace dsp

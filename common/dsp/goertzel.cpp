@@ -61,8 +61,6 @@ goertzelBank::goertzelBank(std::span<const float> frequencies, std::size_t lengt
 {
     const std::size_t padded = (m_count + kTile - 1) / kTile * kTile;
     m_cos2.assign(padded, 0.0f);
-    m_s1.assign(padded, 0.0f);
-    m_s2.assign(padded, 0.0f);
     m_cos.reserve(m_count);
     m_sin.reserve(m_count);
     m_phase.reserve(m_count);
@@ -76,12 +74,14 @@ goertzelBank::goertzelBank(std::span<const float> frequencies, std::size_t lengt
     }
 }
 
-void goertzelBank::run(const float *x, std::complex<float> *out)
+void goertzelBank::run(const float *x, std::complex<float> *out) const
 {
-    recurrence(x, m_length, m_cos2.data(), m_s1.data(), m_s2.data(), m_cos2.size() / kTile);
+    alignedVector<float> s1(m_cos2.size());
+    alignedVector<float> s2(m_cos2.size());
+    recurrence(x, m_length, m_cos2.data(), s1.data(), s2.data(), m_cos2.size() / kTile);
     // y = s[N-1] - exp(-jw) s[N-2] equals exp(jw(N-1)) X(f).
     for (std::size_t k = 0; k < m_count; ++k) {
-        const std::complex<float> y(m_s1[k] - m_cos[k] * m_s2[k], m_sin[k] * m_s2[k]);
+        const std::complex<float> y(s1[k] - m_cos[k] * s2[k], m_sin[k] * s2[k]);
         out[k] = m_phase[k] * y;
     }
 }

@@ -13,7 +13,8 @@ std::complex<float> goertzel(std::span<const float> x, float f);
 
 /// The same DFT value for many frequencies over windows of one fixed length.
 /// The coefficients are computed once; `run` then costs about three float
-/// operations per frequency and sample. One thread at a time.
+/// operations per frequency and sample. `run` may be called from several
+/// threads at once.
 class goertzelBank {
 public:
     goertzelBank(std::span<const float> frequencies, std::size_t length);
@@ -23,14 +24,12 @@ public:
 
     /// out[k] = X(frequencies[k]) over x[0 .. length - 1]. `x` must hold
     /// `length()` samples and `out` `size()` values.
-    void run(const float *x, std::complex<float> *out);
+    void run(const float *x, std::complex<float> *out) const;
 
 private:
     std::size_t m_length;
     // 2 cos(w) per frequency, padded to whole tiles with zeros.
     alignedVector<float> m_cos2;
-    alignedVector<float> m_s1;
-    alignedVector<float> m_s2;
     // cos(w), sin(w) and exp(-j w (length - 1)) per frequency.
     std::vector<float> m_cos;
     std::vector<float> m_sin;

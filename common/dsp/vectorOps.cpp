@@ -87,7 +87,56 @@ double productSumInDouble(const float *a, const float *b, std::size_t n)
     return sum;
 }
 
+TESSMAR_DSP_CLONES
+float laneSums(const float *a, std::size_t n)
+{
+    v8sf acc{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        v8sf x;
+        std::memcpy(&x, a + i, sizeof x);
+        acc += x;
+    }
+    float sum = 0.0f;
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        sum += acc[lane];
+    for (; i < n; ++i)
+        sum += a[i];
+    return sum;
+}
+
+// Up to kMaxDots sums side by side, each in the order of productSumInDouble.
+constexpr std::size_t kMaxDots = 8;
+
+TESSMAR_DSP_CLONES
+void productSumsInDouble(const float *a, std::size_t n, const double *weights, std::size_t count, double *out)
+{
+    v4df acc[kMaxDots] = {};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v4sf x;
+        std::memcpy(&x, a + i, sizeof x);
+        const v4df wide = __builtin_convertvector(x, v4df);
+        for (std::size_t j = 0; j < count; ++j) {
+            v4df w;
+            std::memcpy(&w, weights + j * n + i, sizeof w);
+            acc[j] += wide * w;
+        }
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        double sum = (acc[j][0] + acc[j][1]) + (acc[j][2] + acc[j][3]);
+        for (std::size_t k = i; k < n; ++k)
+            sum += static_cast<double>(a[k]) * weights[j * n + k];
+        out[j] = sum;
+    }
+}
+
 } // namespace
+
+float sumInFloat(std::span<const float> values)
+{
+    return laneSums(values.data(), values.size());
+}
 
 void autocorrelation(std::span<const float> x, std::span<float> out)
 {
@@ -98,6 +147,12 @@ void autocorrelation(std::span<const float> x, std::span<float> out)
 double dot(std::span<const float> a, std::span<const float> b)
 {
     return productSumInDouble(a.data(), b.data(), std::min(a.size(), b.size()));
+}
+
+void dots(std::span<const float> a, const double *weights, std::size_t count, double *out)
+{
+    for (std::size_t j = 0; j < count; j += kMaxDots)
+        productSumsInDouble(a.data(), a.size(), weights + j * a.size(), std::min(kMaxDots, count - j), out + j);
 }
 
 } // namespace dsp

@@ -26,7 +26,16 @@ namespace dsp {
 /// below out.size(); lags at or beyond x.size() give 0.
 void autocorrelation(std::span<const float> x, std::span<float> out);
 
+/// The sum of the values with eight float partial sums: quicker than `sum`,
+/// for a few hundred values of one sign.
+float sumInFloat(std::span<const float> values);
+
 /// The sum of a[i] * b[i] over the shorter length, accumulated in double.
 double dot(std::span<const float> a, std::span<const float> b);
+
+/// out[j] = the sum of a[i] * weights[j * a.size() + i] over i, for j below
+/// `count`: several dot products with one vector in one pass over it, each
+/// summed exactly as `dot` sums it (with the weights as floats widened).
+void dots(std::span<const float> a, const double *weights, std::size_t count, double *out);
 
 } // namespace dsp

@@ -29,4 +29,10 @@ FileNotFoundError::FileNotFoundError(const std::string &path, const std::source_
 {
 }
 
+ValueOutOfRangeError::ValueOutOfRangeError(const std::string &key, const std::string &value,
+    const std::string &minimum, const std::string &maximum, const std::source_location &where)
+    : Exception(key + "=" + value + " is out of range: allowed " + minimum + " to " + maximum, where)
+{
+}
+
 } // namespace Configuration

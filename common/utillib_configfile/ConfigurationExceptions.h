@@ -50,4 +50,11 @@ public:
         const std::string &path, const std::source_location &where = std::source_location::current());
 };
 
+/// "<key>=<value> is out of range: allowed <minimum> to <maximum>"
+class ValueOutOfRangeError : public Exception {
+public:
+    ValueOutOfRangeError(const std::string &key, const std::string &value, const std::string &minimum,
+        const std::string &maximum, const std::source_location &where = std::source_location::current());
+};
+
 } // namespace Configuration

@@ -30,14 +30,29 @@ constexpr const char *kAnalysisInterval = "DTMFAnalysisInterval";
 // Where the logger keeps its configuration files.
 constexpr const char *kLoggerConfigFolder = "/etc";
 
-float readFloat(const C_CfgFileSection &section, const char *key, float defaultValue)
+// Values outside [minimum, maximum] are refused: they size the detectors'
+// work and buffers (not-a-number is refused too).
+float readFloat(const C_CfgFileSection &section, const char *key, float defaultValue, float maximum)
 {
-    return section.hasKey(key) ? Configuration::parseFloat(section.getValue(key)) : defaultValue;
+    if (!section.hasKey(key))
+        return defaultValue;
+    const std::string text = section.getValue(key);
+    const float value = Configuration::parseFloat(text);
+    if (!(value >= 0.0f && value <= maximum))
+        throw Configuration::ValueOutOfRangeError(key, text, "0", Configuration::formatFloat(maximum));
+    return value;
 }
 
-int readInt(const C_CfgFileSection &section, const char *key, int defaultValue)
+int readInt(const C_CfgFileSection &section, const char *key, int defaultValue, int maximum, int minimum = 0)
 {
-    return section.hasKey(key) ? Configuration::parseInt(section.getValue(key)) : defaultValue;
+    if (!section.hasKey(key))
+        return defaultValue;
+    const std::string text = section.getValue(key);
+    const int value = Configuration::parseInt(text);
+    if (value < minimum || value > maximum)
+        throw Configuration::ValueOutOfRangeError(
+            key, text, Configuration::formatInt(minimum), Configuration::formatInt(maximum));
+    return value;
 }
 
 void createWithSystemSection(const std::filesystem::path &path)
@@ -82,7 +97,7 @@ float readCidLength(const std::filesystem::path &path)
 {
     // A missing file holds no key, like an empty one.
     const std::unique_ptr<C_ConfigFile> file = openIfExists(path);
-    return file ? readFloat(file->getSection(kSystem, true), kCidLength, kDefaultCidLength)
+    return file ? readFloat(file->getSection(kSystem, true), kCidLength, kDefaultCidLength, kMaxAnalysisSeconds)
                 : kDefaultCidLength;
 }
 
@@ -94,14 +109,15 @@ DtmfSettings readExistingDtmfSettings(const std::filesystem::path &path)
     const C_CfgFileSection &section = file->getSection(kSystem, true);
     const DtmfSettings defaults;
     DtmfSettings settings;
-    settings.analysisInterval = readFloat(section, kAnalysisInterval, defaults.analysisInterval);
-    settings.interdigitDelay = readFloat(section, kInterdigitDelay, defaults.interdigitDelay);
+    settings.analysisInterval
+        = readFloat(section, kAnalysisInterval, defaults.analysisInterval, kMaxAnalysisSeconds);
+    settings.interdigitDelay = readFloat(section, kInterdigitDelay, defaults.interdigitDelay, kMaxDtmfValue);
     settings.digitRelativeThreshold
-        = readFloat(section, kDigitRelativeThreshold, defaults.digitRelativeThreshold);
-    settings.minToneLength = readInt(section, kMinToneLength, defaults.minToneLength);
-    settings.threshold = readFloat(section, kThreshold, defaults.threshold);
-    settings.step = readInt(section, kStep, defaults.step);
-    settings.chunkSize = readInt(section, kChunkSize, defaults.chunkSize);
+        = readFloat(section, kDigitRelativeThreshold, defaults.digitRelativeThreshold, kMaxDtmfValue);
+    settings.minToneLength = readInt(section, kMinToneLength, defaults.minToneLength, kMaxDtmfLength);
+    settings.threshold = readFloat(section, kThreshold, defaults.threshold, kMaxDtmfValue);
+    settings.step = readInt(section, kStep, defaults.step, kMaxDtmfLength, kMinDtmfStep);
+    settings.chunkSize = readInt(section, kChunkSize, defaults.chunkSize, kMaxDtmfLength);
     return settings;
 }
 

@@ -8,8 +8,10 @@
 /// configuration files, all with the settings in section "system". Each
 /// operation opens, locks, uses and closes its file. Missing keys and a
 /// missing section read as defaults; malformed files and values throw
-/// (Configuration::SyntaxError, Configuration::bad_lexical_cast), and so do
-/// files that cannot be opened (lowlevel_file::file_error).
+/// (Configuration::SyntaxError, Configuration::bad_lexical_cast), values
+/// outside the ranges of DtmfSettings.h throw
+/// Configuration::ValueOutOfRangeError naming the key and the range, and
+/// files that cannot be opened throw lowlevel_file::file_error.
 
 inline constexpr float kDefaultCidLength = 12.0f;
 

@@ -17,3 +17,14 @@ struct DtmfSettings {
 
     bool operator==(const DtmfSettings &) const = default;
 };
+
+/// The largest values the detector settings may take (the smallest is 0 for
+/// all of them but the step): the preferences dialog offers no more, and
+/// reading an INI file refuses more. Lengths and steps in samples, the rest
+/// as stored.
+inline constexpr int kMaxDtmfLength = 9999; ///< chunk size, step, minimum tone length
+/// Every block costs the same however long it is; blocks closer than this
+/// would make one recording cost more than ten times the default's.
+inline constexpr int kMinDtmfStep = 4;
+inline constexpr float kMaxDtmfValue = 9999.0f; ///< thresholds, interdigit delay
+inline constexpr float kMaxAnalysisSeconds = 99999.0f; ///< analysis interval, caller-ID length

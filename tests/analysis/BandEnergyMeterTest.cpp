@@ -63,18 +63,19 @@ TEST(BandEnergyMeter, AgreesWithBinPowersByDefinition)
                     x[static_cast<std::size_t>(n)]
                         = static_cast<float>(8000.0 * std::sin(2 * std::numbers::pi * tone / 8000.0 * n + 0.3))
                           + 300.0f * noise(rng);
-                meter.measure(x.data());
+                std::vector<float> lags(static_cast<std::size_t>(length));
+                const BandEnergies measured = meter.measure(x.data(), lags);
                 // The meter's own frequencies and one between them.
                 auto queries = group;
                 queries.push_back(group.front() + 31.0f);
                 const auto want = byDefinition(group, queries, x.data(), length);
                 SCOPED_TRACE(testing::Message() << "tone " << tone << " length " << length);
-                EXPECT_NEAR(meter.total(), want.total, 1e-4 * want.total);
+                EXPECT_NEAR(measured.total, want.total, 1e-4 * want.total);
                 for (std::size_t j = 0; j < group.size(); ++j) {
                     // Shares of the total are what the detector compares.
-                    EXPECT_NEAR(meter.energy(group[j]) / want.total, want.energies[j] / want.total, 1e-5);
+                    EXPECT_NEAR(measured.energies[j] / want.total, want.energies[j] / want.total, 1e-5);
                 }
-                EXPECT_NEAR(meter.energy(queries.back()) / want.total, want.energies.back() / want.total, 1e-5);
+                EXPECT_NEAR(meter.energy(lags, queries.back()) / want.total, want.energies.back() / want.total, 1e-5);
             }
         }
     }

@@ -285,6 +285,20 @@ TEST_F(CallAnalysisRun, ProblemsAreReportedPerRecordingAndStopSkipsTheRest)
     EXPECT_TRUE(runAll({}).empty());
 }
 
+TEST_F(CallAnalysisRun, StopEndsARunningJobWithinItsScan)
+{
+    // Closing the analysis dialog must not wait for a recording to finish,
+    // however slow its settings make it: the scan polls as it goes.
+    Samples opening = refsignals::dtmf({"5551234", -10, 0, 70, 70});
+    refsignals::appendSilence(opening, 12 * 8000);
+    refsignals::addNoise(opening, -40.0f, 3);
+    writeRecording(m_dir / "long.au", refsignals::toUlaw(opening));
+    std::atomic<int> polls{0};
+    EXPECT_TRUE(runAll({info(m_dir / "long.au")}, 1, [&] { return polls++ >= 2; }).empty())
+        << "a job cut short is not reported";
+    EXPECT_EQ(polls, 3) << "polled before the job and twice within it";
+}
+
 TEST_F(CallAnalysisRun, ApplyWritesOnlyMarkedFindingsThatDifferFromTheFile)
 {
     const StoredCall old{outgoing, "", "", "123", "Called back."};

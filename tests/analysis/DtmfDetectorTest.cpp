@@ -122,6 +122,70 @@ TEST(DtmfDetector, QuietDigitAmongLoudOnesIsDropped)
     EXPECT_EQ(detect(s), "1234");
 }
 
+TEST(DtmfDetector, OverlappingBlocksFindTheDigits)
+{
+    // Blocks that overlap are metered by sliding DFT bins instead of one
+    // autocorrelation per block; both must see the same tones.
+    struct Case {
+        int chunk;
+        int step;
+        int minToneLength;
+    };
+    const Case cases[] = {{200, 100, 200}, {200, 20, 200}, {200, 1, 200}, {400, 50, 200}, {160, 40, 160}};
+    Samples s;
+    refsignals::appendSilence(s, 777);
+    const auto digits = tones("5551234", -12, 70, 70);
+    s.insert(s.end(), digits.begin(), digits.end());
+    refsignals::appendSilence(s, 800);
+    refsignals::addNoise(s, -40.0f, 5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " step " << c.step);
+        DtmfSettings settings;
+        settings.chunkSize = c.chunk;
+        settings.step = c.step;
+        settings.minToneLength = c.minToneLength;
+        EXPECT_EQ(detect(s, settings), "5551234");
+    }
+}
+
+TEST(DtmfDetector, LongestAllowedBlocksAndToneLengths)
+{
+    // Keys held for seconds: blocks and tone lengths of up to 9999 samples
+    // (1.25 s), one block per sample at worst. These settings used to cost
+    // minutes per recording.
+    Samples s;
+    for (const char *key : {"1", "4", "7"}) {
+        const auto held = tones(key, -10, 3000, 1500);
+        s.insert(s.end(), held.begin(), held.end());
+    }
+    refsignals::addNoise(s, -45.0f, 9);
+    struct Case {
+        int chunk;
+        int step;
+        int minToneLength;
+    };
+    for (const Case c : {Case{9999, 200, 200}, Case{9999, 200, 9999}, Case{9999, 1, 9999}}) {
+        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " step " << c.step << " tone " << c.minToneLength);
+        DtmfSettings settings;
+        settings.chunkSize = c.chunk;
+        settings.step = c.step;
+        settings.minToneLength = c.minToneLength;
+        EXPECT_EQ(detect(s, settings), "147");
+    }
+}
+
+TEST(DtmfDetector, StopEndsTheScan)
+{
+    Samples s = tones("5551234");
+    refsignals::appendSilence(s, 5 * 8000);
+    const auto x = refsignals::throughUlaw(s);
+    int polls = 0;
+    EXPECT_THROW(detectDtmf(x.data(), static_cast<std::int64_t>(x.size()), {}, [&] { return ++polls == 3; }),
+                 AnalysisStopped);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(detectDtmf(x.data(), static_cast<std::int64_t>(x.size()), {}, [] { return false; }), "5551234");
+}
+
 TEST(DtmfDetector, ShortSignalsAndUnusableSettingsFindNothing)
 {
     const auto s = tones("1234");

@@ -305,6 +305,20 @@ void tst_dlgPreferences::dtmfFailuresKeepTheFields()
     QCOMPARE(chooser.messages.last(), kReadFailure);
     QCOMPARE(field(dialog, "spnDTMFStep"), 321.0);
 
+    // A value the fields could not hold is refused by name and range.
+    const auto outOfRange = m_dir / "range.ini";
+    writeText(outOfRange, "[system]\nDTMFStep=300\nDTMFMinToneLength=100000000\n");
+    chooser.file = qpath(outOfRange);
+    click(dialog, "btnDTMFImportFromFile");
+    QTRY_COMPARE(chooser.messages.size(), 3);
+    QCOMPARE(chooser.messages.last(),
+             QString("Error|Can't read from the file!\nDTMFMinToneLength=100000000 is out of range: allowed 0 to 9999"));
+    QCOMPARE(field(dialog, "spnDTMFStep"), 321.0);
+    chooser.messages.removeLast();
+    // Nor do the fields offer what reading would refuse.
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "spnDTMFStep")->minimum(), 4.0);
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "spnDTMFMinToneLength")->maximum(), 9999.0);
+
     // A refused "DTMF.ini" is reported by Apply, which stores the rest.
     std::filesystem::remove(dtmfConfigFilePath());
     std::filesystem::create_directory(dtmfConfigFilePath());

@@ -357,11 +357,16 @@ TEST_F(AnalyzeCommand, IniOptionsNameOtherSettings)
         EXPECT_EQ(str(strict[i], "dtmf") + str(strict[i], "cidNumber"), "");
     }
 
-    for (const char *file : {"missing.ini", "broken.ini"}) {
+    // Out of range: the tone length used to size the meters (bad_alloc minutes later).
+    std::ofstream(m_dir / "huge.ini") << "[system]\r\nDTMFMinToneLength=100000000\r\n";
+    for (const char *file : {"missing.ini", "broken.ini", "huge.ini"}) {
         const auto bad = analyze({"--dtmf-ini", (m_dir / file).string()}, m_files);
         EXPECT_EQ(bad.exitCode, 1) << file;
         EXPECT_EQ(bad.out, "") << file;
         EXPECT_NE(bad.err, "") << file;
     }
+    EXPECT_NE(analyze({"--dtmf-ini", (m_dir / "huge.ini").string()}, m_files)
+                  .err.find("DTMFMinToneLength=100000000 is out of range: allowed 0 to 9999"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(m_dir / "missing.ini"));
 }

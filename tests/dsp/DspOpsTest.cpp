@@ -1,5 +1,6 @@
 #include "biquad.h"
 #include "goertzel.h"
+#include "slidingGoertzel.h"
 #include "vectorOps.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,48 @@ TEST(Goertzel, MatchesTheDirectDftForSingleBinsAndBanks)
                 const auto want = directDft(x, offset, length, frequencies[k]);
                 expectNear(out[k], want, scale);
                 expectNear(dsp::goertzel(std::span(x).subspan(offset, length), frequencies[k]), want, scale);
+            }
+        }
+    }
+}
+
+TEST(SlidingGoertzel, MatchesTheDirectDftOfEveryWindowAfterALongLoudHistory)
+{
+    // 12.5 s: loud tones and noise, then one second of faint noise, where
+    // rounding left over from the loud part would show first.
+    auto x = noiseAndTones(100000, 3);
+    std::mt19937 rng(4);
+    std::normal_distribution<float> faint(0.0f, 20.0f);
+    for (std::size_t i = 92000; i < x.size(); ++i)
+        x[i] = faint(rng);
+    std::vector<float> frequencies;
+    for (int i = 0; i < 37; ++i)
+        frequencies.push_back(0.0860625f + 0.0002125f * static_cast<float>(i * 23));
+
+    struct Case {
+        std::size_t length;
+        std::int64_t step;
+    };
+    for (const Case c : {Case{1, 1}, Case{7, 3}, Case{200, 1}, Case{2000, 1}, Case{200, 200}, Case{200, 971}, Case{9999, 1234}}) {
+        dsp::slidingGoertzelBank bank(frequencies, c.length);
+        dsp::slidingGoertzelBank::cursor cursor(bank, x.data(), static_cast<std::int64_t>(x.size()), c.step);
+        std::vector<float> powers(frequencies.size());
+        const auto last = static_cast<std::int64_t>(x.size() - c.length);
+        // Every window is metered, a few are checked: early, loud, and faint ones.
+        for (std::int64_t start = 0; start <= last; start += c.step) {
+            cursor.powers(start, powers.data());
+            const bool faintPart = start >= 92000;  // the whole window is faint
+            if (start > 3 * c.step && start % 7919 >= static_cast<std::int64_t>(c.step) && !(faintPart && start % 997 < c.step))
+                continue;
+            for (std::size_t k = 0; k < frequencies.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "length " << c.length << " start " << start << " f " << frequencies[k]);
+                const double want = std::abs(directDft(x, static_cast<std::size_t>(start), c.length, frequencies[k]));
+                // Loud windows as for a fresh Goertzel bank, plus the rounding
+                // of the long loud history, which stays far below one step of
+                // the µ-law scale (8) in the faint windows too.
+                const double length = static_cast<double>(c.length);
+                const double tolerance = 2.0 + (faintPart ? 0.02 * std::sqrt(length) : 2e-5 * 10000.0 * length);
+                EXPECT_NEAR(std::sqrt(powers[k]), want, tolerance);
             }
         }
     }
@@ -145,6 +188,31 @@ TEST(Biquad, MatchesTheDifferenceEquationAcrossBlocks)
     EXPECT_THROW(dsp::biquad({1, 0, 0, 0, 0, 0}), std::invalid_argument);
 }
 
+TEST(Biquad, DiscriminatorEqualsTheFiltersInTurnAcrossBlocks)
+{
+    const dsp::biquadTaps mark{0.312f, -0.0f, -0.312f, 1.0f, -0.8189f, 0.3761f};
+    const dsp::biquadTaps space{0.312f, 0.0f, -0.312f, 1.0f, 0.2179f, 0.3761f};
+    const dsp::biquadTaps lowPass{0.0807f, 0.0726f, 0.0807f, 1.0f, -1.2799f, 0.5278f};
+    const auto x = noiseAndTones(1000, 5);
+
+    dsp::biquad m(mark), sp(space), lp(lowPass);
+    std::vector<float> a(x.size()), b(x.size()), want(x.size());
+    m.process(x, a);
+    sp.process(x, b);
+    dsp::square(a);
+    dsp::square(b);
+    dsp::subtract(a, b, a);
+    lp.process(a, want);
+
+    dsp::biquad m2(mark), sp2(space), lp2(lowPass);
+    std::vector<float> got(x.size());
+    const std::size_t cuts[] = {0, 1, 64, 64, 999, 1000};
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i)
+        dsp::discriminate(m2, sp2, lp2, std::span(x).subspan(cuts[i], cuts[i + 1] - cuts[i]),
+                          std::span(got).subspan(cuts[i]));
+    EXPECT_EQ(got, want) << "the same operations in the same order";
+}
+
 TEST(VectorOps, AutocorrelationAndDotMatchPlainSums)
 {
     const auto x = noiseAndTones(203, 4);
@@ -163,4 +231,20 @@ TEST(VectorOps, AutocorrelationAndDotMatchPlainSums)
     for (std::size_t i = 0; i < 100; ++i)
         want += double(x[i]) * y[i];
     EXPECT_NEAR(dsp::dot(std::span(x).first(100), y), want, 1e-12 * std::abs(want));
+
+    // Many products in one pass sum each exactly as dot does (more than one
+    // pass's worth of weights, and a length with a tail).
+    for (std::size_t length : {std::size_t{3}, std::size_t{203}}) {
+        std::vector<std::vector<float>> rows;
+        std::vector<double> weights;
+        for (unsigned j = 0; j < 11; ++j) {
+            rows.push_back(noiseAndTones(length, 20 + j));
+            weights.insert(weights.end(), rows.back().begin(), rows.back().end());
+        }
+        std::vector<double> out(rows.size());
+        const auto a = std::span(y).first(length);
+        dsp::dots(a, weights.data(), rows.size(), out.data());
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            EXPECT_EQ(out[j], dsp::dot(a, rows[j])) << j;
+    }
 }

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadDtmfTest,
     ::testing::Values(ReadCase { "OneKeyCrLf", "[system]\r\nDTMFStep=300\r\n", withStep(300) },
         ReadCase { "CaseIgnored", "[SYSTEM]\ndtmfstep=300\n", withStep(300) },
         ReadCase { "TrailingBlanksAfterValue", "[system]\nDTMFThreshold=0.4   \n", withThreshold(0.4f) },
-        ReadCase { "OtherSectionsIgnored", "[other]\nDTMFStep=1\n[system]\n; c\nDTMFStep=2\n", withStep(2) },
+        ReadCase { "OtherSectionsIgnored", "[other]\nDTMFStep=1\n[system]\n; c\nDTMFStep=5\n", withStep(5) },
         ReadCase { "NoSystemSection", "[other]\nDTMFStep=1\n", DtmfSettings() },
         ReadCase { "AllKeys",
             "[system]\nDTMFChunkSize=160\nDTMFStep=80\nDTMFThreshold=0.25\nDTMFMinToneLength=240\n"
@@ -116,6 +116,50 @@ TEST_F(DetectorFilesTest, MalformedValuesAndLinesFailTheRead)
     EXPECT_THROW(readDtmfSettings(m_path), Configuration::bad_lexical_cast);
     writeFile(m_path, "[system]\nDTMFStep 300\n");
     EXPECT_THROW(readDtmfSettings(m_path), Configuration::SyntaxError);
+}
+
+TEST_F(DetectorFilesTest, ValuesOutsideTheirRangeAreRefusedNamingKeyAndRange)
+{
+    // Such values sized the detector's buffers and work (a minimum tone
+    // length of 1e8 ended in bad_alloc minutes later).
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        { "DTMFMinToneLength=100000000", "DTMFMinToneLength=100000000 is out of range: allowed 0 to 9999" },
+        { "DTMFChunkSize=10000", "DTMFChunkSize=10000 is out of range: allowed 0 to 9999" },
+        { "dtmfstep=-1", "DTMFStep=-1 is out of range: allowed 4 to 9999" },
+        // A block per sample or two costs more than ten times the default.
+        { "DTMFStep=1", "DTMFStep=1 is out of range: allowed 4 to 9999" },
+        { "DTMFStep=0", "DTMFStep=0 is out of range: allowed 4 to 9999" },
+        { "DTMFThreshold=-0.5", "DTMFThreshold=-0.5 is out of range: allowed 0 to 9999" },
+        { "DTMFDigitRelativeThreshold=nan", "DTMFDigitRelativeThreshold=nan is out of range: allowed 0 to 9999" },
+        { "DTMFInterdigitDelay=1e30", "DTMFInterdigitDelay=1e30 is out of range: allowed 0 to 9999" },
+        { "DTMFAnalysisInterval=inf", "DTMFAnalysisInterval=inf is out of range: allowed 0 to 99999" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(m_path, std::string("[system]\n") + c.line + "\n");
+        try {
+            readDtmfSettings(m_path);
+            ADD_FAILURE() << "accepted";
+        } catch (const Configuration::ValueOutOfRangeError &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    const auto cid = m_dir / "CID.ini";
+    writeFile(cid, "[system]\nCIDLength=-3\n");
+    EXPECT_THROW(readCidLength(cid), Configuration::ValueOutOfRangeError);
+
+    // The ends of the ranges are allowed.
+    writeFile(m_path,
+        "[system]\nDTMFChunkSize=9999\nDTMFStep=4\nDTMFMinToneLength=9999\nDTMFThreshold=0\n"
+        "DTMFAnalysisInterval=99999\n");
+    const DtmfSettings read = readDtmfSettings(m_path);
+    EXPECT_EQ(read.chunkSize, 9999);
+    EXPECT_EQ(read.step, 4);
+    EXPECT_EQ(read.minToneLength, 9999);
+    EXPECT_EQ(read.analysisInterval, 99999.0f);
 }
 
 TEST_F(DetectorFilesTest, WritingTheDefaultsIntoANewFile)
