@@ -47,12 +47,7 @@ class CopyAppendCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::vector<std::string> clipNames;
-        for (int n = 0; n <= 99; ++n)
-            clipNames.push_back(std::to_string(n));
-        for (const char *name : {"jan", "feb", "mar", "2000", "2000_", "eor"})
-            clipNames.push_back(name);
-        testsupport::writeFakeStockClips(m_dir / "clips", clipNames);
+        testsupport::writeFakeTimestampClips(m_dir / "clips");
         fs::create_directory(m_dir / "out");
         XavFixture().value("DATE", "20210305").value("TIME", "100000").value("CHANNEL", "L1")
             .value("NOTES", "").audio(testsupport::audioPattern(800, 1)).writeTo(first());

@@ -39,12 +39,7 @@ class NonUtf8Names : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::vector<std::string> clips;
-        for (int n = 0; n <= 99; ++n)
-            clips.push_back(std::to_string(n));
-        for (const char *name : {"jan", "feb", "mar", "2000", "2000_", "eor"})
-            clips.push_back(name);
-        testsupport::writeFakeStockClips(m_dir / "clips", clips);
+        testsupport::writeFakeTimestampClips(m_dir / "clips");
         fs::create_directories(m_dir / kLatin1);
         fs::create_directories(m_dir / ("out-" + kLatin1));
         XavFixture()

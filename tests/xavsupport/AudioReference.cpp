@@ -48,4 +48,14 @@ void writeFakeStockClips(const std::filesystem::path &folder, const std::vector<
         XavFixture().plain().audio(fakeClipAudio(name)).writeTo(folder / (name + ".au"));
 }
 
+void writeFakeTimestampClips(const std::filesystem::path &folder)
+{
+    std::vector<std::string> names;
+    for (int n = 0; n <= 99; ++n)
+        names.push_back(std::to_string(n));
+    for (const char *name : {"jan", "feb", "mar", "2000", "2000_", "eor"})
+        names.push_back(name);
+    writeFakeStockClips(folder, names);
+}
+
 } // namespace testsupport

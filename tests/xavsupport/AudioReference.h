@@ -19,5 +19,8 @@ std::vector<std::uint8_t> throughReferenceGain(const std::vector<std::uint8_t> &
 std::vector<std::uint8_t> fakeClipAudio(const std::string &name);
 /// Writes a plain .au stand-in for every clip name into `folder`.
 void writeFakeStockClips(const std::filesystem::path &folder, const std::vector<std::string> &names);
+/// The stand-ins a timestamp of a March 2021 call needs: the numbers 0 to 99,
+/// "jan" to "mar", "2000", "2000_" and "eor".
+void writeFakeTimestampClips(const std::filesystem::path &folder);
 
 } // namespace testsupport
