@@ -44,6 +44,10 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     connect(m_ui->btnAudioLast, &QToolButton::clicked, this, &AuPlayerWidget::lastRequested);
     setNavigationVisible(true);
     setUpKeyboard();
+    // Room for "100 %": the strip keeps its layout as the volume moves.
+    QLabel *percent = m_ui->lblVolumePercent;
+    percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateVolumeControls();
     // The read-out keeps its width whatever it shows: a long message is
     // elided, never widening the window.
