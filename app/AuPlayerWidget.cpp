@@ -4,12 +4,21 @@
 #include "ProgramSettings.h"
 #include "ui_AuPlayerWidget.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDebug>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMediaDevices>
+#include <QStyle>
 
 namespace {
 
 constexpr int kPollMs = 200;
+constexpr int kShortSkipSeconds = 5;
+constexpr int kLongSkipSeconds = 30;
 
 QString twoDigits(qint64 value)
 {
@@ -34,6 +43,12 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     connect(m_ui->btnAudioNext, &QToolButton::clicked, this, &AuPlayerWidget::nextRequested);
     connect(m_ui->btnAudioLast, &QToolButton::clicked, this, &AuPlayerWidget::lastRequested);
     setNavigationVisible(true);
+    setUpKeyboard();
+    // Room for "100 %": the strip keeps its layout as the volume moves.
+    QLabel *percent = m_ui->lblVolumePercent;
+    percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    updateVolumeControls();
     // The read-out keeps its width whatever it shows: a long message is
     // elided, never widening the window.
     m_ui->lblAudioPosition->setSizeText(QStringLiteral("00:00:00:00 / 00:00:00:00 (00:00:00)"));
@@ -78,6 +93,8 @@ void AuPlayerWidget::setNavigationEnabled(bool first, bool prev, bool next, bool
     m_ui->btnAudioPrev->setEnabled(prev);
     m_ui->btnAudioNext->setEnabled(next);
     m_ui->btnAudioLast->setEnabled(last);
+    m_actPrevious->setEnabled(prev);
+    m_actNext->setEnabled(next);
     m_playAllowed = play;
 }
 
@@ -179,6 +196,7 @@ void AuPlayerWidget::on_sliVolume_valueChanged(int pos)
 {
     const float v = float(pos) / float(m_ui->sliVolume->maximum());
     m_player->setVolume(v);
+    updateVolumeControls();
     Q_EMIT volumeChanged(v);
 }
 
@@ -225,7 +243,155 @@ void AuPlayerWidget::on_gui_timer_timeout()
             wave->setTotal(quint32(m_player->size()));
         wave->setPosition(int(m_player->position()));
     }
+    const bool loaded = m_recording && (state == QAudio::ActiveState || state == QAudio::SuspendedState);
+    for (QAction *action : m_actPositionMoves)
+        action->setEnabled(loaded);
+    m_actPlayPause->setEnabled(m_recording || m_playAllowed);
     m_lastState = state;
+}
+
+QAction *AuPlayerWidget::addKeyboardAction(const QString &text, const QKeySequence &key)
+{
+    auto *action = new QAction(text, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    addAction(action); // shortcuts live while the widget is shown, menu or not
+    m_actions << action;
+    return action;
+}
+
+void AuPlayerWidget::setUpKeyboard()
+{
+    m_actPlayPause = addKeyboardAction(tr("Play/Pause"), QKeySequence(Qt::Key_Space));
+    connect(m_actPlayPause, &QAction::triggered, this, &AuPlayerWidget::playOrPause);
+    m_actions << nullptr;
+
+    const struct {
+        QString text;
+        QKeySequence key;
+        int seconds;
+    } skips[] = {
+        { tr("Back %1 seconds").arg(kShortSkipSeconds), QKeySequence(Qt::Key_Left), -kShortSkipSeconds },
+        { tr("Forward %1 seconds").arg(kShortSkipSeconds), QKeySequence(Qt::Key_Right), kShortSkipSeconds },
+        { tr("Back %1 seconds").arg(kLongSkipSeconds), QKeySequence(Qt::SHIFT | Qt::Key_Left), -kLongSkipSeconds },
+        { tr("Forward %1 seconds").arg(kLongSkipSeconds), QKeySequence(Qt::SHIFT | Qt::Key_Right), kLongSkipSeconds },
+    };
+    for (const auto &entry : skips) {
+        QAction *action = addKeyboardAction(entry.text, entry.key);
+        const int seconds = entry.seconds;
+        connect(action, &QAction::triggered, this, [this, seconds] { skip(seconds); });
+        m_actPositionMoves << action;
+    }
+    QAction *start = addKeyboardAction(tr("To the start"), QKeySequence(Qt::Key_Home));
+    connect(start, &QAction::triggered, this, &AuPlayerWidget::toStart);
+    QAction *end = addKeyboardAction(tr("To the end"), QKeySequence(Qt::Key_End));
+    connect(end, &QAction::triggered, this, &AuPlayerWidget::toEnd);
+    m_actPositionMoves << start << end;
+    m_actions << nullptr;
+
+    m_actPrevious = addKeyboardAction(tr("Previous recording"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    connect(m_actPrevious, &QAction::triggered, this, &AuPlayerWidget::prevRequested);
+    m_actNext = addKeyboardAction(tr("Next recording"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    connect(m_actNext, &QAction::triggered, this, &AuPlayerWidget::nextRequested);
+    m_actions << nullptr;
+
+    m_actMute = addKeyboardAction(tr("Mute"), QKeySequence(Qt::Key_M));
+    m_actMute->setCheckable(true);
+    connect(m_actMute, &QAction::toggled, this, &AuPlayerWidget::setMuted);
+    m_ui->btnMute->setDefaultAction(m_actMute);
+
+    // The buttons show the actions' short texts; the menu shows the long ones.
+    m_actPositionMoves[0]->setIconText(QStringLiteral("-%1 s").arg(kShortSkipSeconds));
+    m_actPositionMoves[1]->setIconText(QStringLiteral("+%1 s").arg(kShortSkipSeconds));
+    m_ui->btnSkipBack->setDefaultAction(m_actPositionMoves[0]);
+    m_ui->btnSkipForward->setDefaultAction(m_actPositionMoves[1]);
+    for (QAction *action : m_actPositionMoves)
+        action->setEnabled(false);
+
+    showShortcutInToolTip(m_ui->btnAudioPlay, tr("Play"), m_actPlayPause);
+    showShortcutInToolTip(m_ui->btnAudioPause, tr("Pause"), m_actPlayPause);
+    showShortcutInToolTip(m_ui->btnAudioPrev, m_actPrevious->text(), m_actPrevious);
+    showShortcutInToolTip(m_ui->btnAudioNext, m_actNext->text(), m_actNext);
+    m_ui->btnAudioStop->setToolTip(tr("Stop"));
+    m_ui->btnAudioFirst->setToolTip(tr("First recording"));
+    m_ui->btnAudioLast->setToolTip(tr("Last recording"));
+
+    // Space on a focused button or list box is that control's own key.
+    qApp->installEventFilter(this);
+}
+
+void AuPlayerWidget::showShortcutInToolTip(QWidget *control, const QString &text, const QAction *action)
+{
+    control->setToolTip(QStringLiteral("%1 (%2)").arg(text, action->shortcut().toString(QKeySequence::NativeText)));
+}
+
+bool AuPlayerWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
+            && (qobject_cast<QAbstractButton *>(watched) || qobject_cast<QComboBox *>(watched)))
+            event->accept();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuPlayerWidget::playOrPause()
+{
+    if (!m_recording) {
+        Q_EMIT playCurrentRequested();
+        return;
+    }
+    if (m_player->state() == QAudio::ActiveState)
+        on_btnAudioPause_clicked();
+    else
+        on_btnAudioPlay_clicked();
+}
+
+qint64 AuPlayerWidget::position() const
+{
+    return m_player->position();
+}
+
+void AuPlayerWidget::skip(int seconds)
+{
+    if (!m_recording)
+        return;
+    const qint64 bytesPerSecond = m_player->bitsPerSecond() / 8;
+    m_ui->wwAudioPosition->setPosition(int(m_player->skip(seconds * bytesPerSecond)));
+}
+
+void AuPlayerWidget::toStart()
+{
+    if (m_recording)
+        m_ui->wwAudioPosition->setPosition(int(m_player->seek(0)));
+}
+
+void AuPlayerWidget::toEnd()
+{
+    if (m_recording)
+        m_ui->wwAudioPosition->setPosition(int(m_player->seek(m_player->size())));
+}
+
+void AuPlayerWidget::setMuted(bool muted)
+{
+    m_actMute->setChecked(muted); // a change comes back here once through toggled: harmless
+    m_player->setMuted(muted);
+    updateVolumeControls();
+}
+
+bool AuPlayerWidget::isMuted() const
+{
+    return m_player->isMuted();
+}
+
+void AuPlayerWidget::updateVolumeControls()
+{
+    m_ui->lblVolumePercent->setText(QStringLiteral("%1 %").arg(m_ui->sliVolume->value()));
+    const bool muted = m_player->isMuted();
+    m_actMute->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    m_actMute->setIconText(muted ? tr("Unmute") : tr("Mute"));
 }
 
 QString AuPlayerWidget::formatDuration(qint64 seconds)

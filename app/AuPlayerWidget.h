@@ -8,9 +8,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QList>
+
 #include <memory>
 
 class AuPlayer;
+class QAction;
+class QKeySequence;
 
 namespace Ui {
 class AuPlayerWidget;
@@ -44,6 +48,19 @@ public:
 
     void setVolume(float volume);
     float volume() const;
+    void setMuted(bool muted);
+    bool isMuted() const;
+
+    /// The read position in bytes within the recording being played.
+    qint64 position() const;
+    /// Moves the position by `seconds` (negative: back), held to the start
+    /// and the end; only while a recording plays or is paused.
+    void skip(int seconds);
+
+    /// The player's keyboard actions in menu order, a null entry between
+    /// groups. Their shortcuts work anywhere in the window except where a
+    /// text field takes the key as typing.
+    const QList<QAction *> &keyboardActions() const { return m_actions; }
     void setWaveColors(const WaveColors &colors);
 
     /// "hh:mm:ss", with a leading day field from 24 hours on.
@@ -59,6 +76,8 @@ Q_SIGNALS:
     void nextRequested();
     void lastRequested();
     void playRequested();
+    /// Space with nothing loaded: the main window plays its current row.
+    void playCurrentRequested();
     void volumeChanged(float volume);
 
 public Q_SLOTS:
@@ -72,8 +91,18 @@ private Q_SLOTS:
     void on_wwAudioPosition_sliderMoved(int pos);
     void on_sliVolume_valueChanged(int pos);
     void on_gui_timer_timeout();
+    void playOrPause();
+    void toStart();
+    void toEnd();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QAction *addKeyboardAction(const QString &text, const QKeySequence &key);
+    void setUpKeyboard();
+    void showShortcutInToolTip(QWidget *control, const QString &text, const QAction *action);
+    void updateVolumeControls();
     void updatePositionLabel(qint64 elapsed);
     void showStatus(const QString &status);
 
@@ -83,4 +112,10 @@ private:
     QTimer *m_timer;
     QAudio::State m_lastState = QAudio::IdleState;
     bool m_playAllowed = false;
+    QList<QAction *> m_actions;
+    QAction *m_actPlayPause = nullptr;
+    QList<QAction *> m_actPositionMoves; // usable only with a recording loaded
+    QAction *m_actPrevious = nullptr;
+    QAction *m_actNext = nullptr;
+    QAction *m_actMute = nullptr;
 };

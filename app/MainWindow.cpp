@@ -41,7 +41,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMovie>
 #include <QProcess>
@@ -155,6 +157,14 @@ void MainWindow::setUpActions()
     connect(m_actProperties, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_properties);
     connect(m_actContextTranscribe, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_transcribe);
 
+    // Enter belongs to the table only: in a text field it confirms the entry.
+    m_actPlay = new QAction(QIcon(QStringLiteral(":/icons/audio/0.png")), tr("Play"), this);
+    m_actPlay->setShortcuts({ QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
+    m_actPlay->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_actPlay->setToolTip(tr("Play the current row (%1)").arg(m_actPlay->shortcut().toString(QKeySequence::NativeText)));
+    m_ui->the_table->addAction(m_actPlay);
+    connect(m_actPlay, &QAction::triggered, this, &MainWindow::playCurrentRow);
+
     // Features that later work brings stay disabled until they exist: no
     // control that does nothing.
     const QList<QAction *> notYetAvailable = {
@@ -176,6 +186,7 @@ void MainWindow::setUpActions()
         m_ui->actAppendRecordingsWithTimestamping,
     };
     m_contextActions = {
+        m_actPlay,
         m_actShowInExplorer,
         m_actProperties,
         m_actContextTranscribe,
@@ -196,6 +207,22 @@ void MainWindow::setUpPlayer()
     connect(m_player, &AuPlayerWidget::lastRequested, this, &MainWindow::on_playerwidget_lastRequested);
     connect(m_player, &AuPlayerWidget::finished, this, &MainWindow::on_playerwidget_finished);
     connect(m_player, &AuPlayerWidget::stopped, this, &MainWindow::on_playerwidget_stopped);
+    connect(m_player, &AuPlayerWidget::playCurrentRequested, this, &MainWindow::playCurrentRow);
+    addPlaybackMenu();
+}
+
+void MainWindow::addPlaybackMenu()
+{
+    auto *menu = new QMenu(tr("&Playback"), this);
+    menu->setObjectName(QStringLiteral("mnuPlayback"));
+    menu->addAction(m_actPlay);
+    for (QAction *action : m_player->keyboardActions()) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    menuBar()->insertMenu(m_ui->mnuHelp->menuAction(), menu);
 }
 
 void MainWindow::restoreState()
@@ -548,6 +575,12 @@ void MainWindow::on_playerwidget_finished()
     playRecording(m_selection->next(m_player->recording()));
 }
 
+void MainWindow::playCurrentRow()
+{
+    if (const RecordingInfoPtr record = m_table->currentRecord())
+        playRecording(record);
+}
+
 void MainWindow::on_playerwidget_stopped()
 {
     unmarkPlayingRow();
@@ -590,6 +623,8 @@ void MainWindow::on_dlgPreferences_settingsChanged()
 void MainWindow::showContextMenu(const QPoint &position)
 {
     QMenu menu(this);
+    menu.addAction(m_actPlay);
+    menu.addSeparator();
     menu.addAction(m_actProperties);
     menu.addAction(m_actShowInExplorer);
     menu.addSeparator();

@@ -100,10 +100,14 @@ private:
     void on_playerwidget_nextRequested();
     void on_playerwidget_lastRequested();
     void on_playerwidget_finished();
+    void playCurrentRow();
     void on_playerwidget_stopped();
     void on_dlgPreferences_settingsChanged();
 
     void setUpPlayer();
+    /// The player's keyboard actions in a menu of their own, so every
+    /// shortcut can be found.
+    void addPlaybackMenu();
     /// Hands `record` to the player and marks its row when it belongs to the
     /// selection; an empty record clears the player and the mark.
     void playRecording(const RecordingInfoPtr &record);
@@ -156,6 +160,7 @@ private:
     QAction *m_actProperties = nullptr;
     QAction *m_actShowInExplorer = nullptr;
     QAction *m_actContextTranscribe = nullptr;
+    QAction *m_actPlay = nullptr;
     /// Commands on the selection whose feature exists; the others stay disabled.
     std::vector<QAction *> m_selectionActions;
     std::vector<QAction *> m_contextActions;

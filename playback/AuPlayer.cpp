@@ -92,7 +92,7 @@ bool AuPlayer::play(const QString &path)
     }
     // Unbuffered: a seek must not leave stale audio in the device's buffer.
     m_decoder->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    m_decoder->setVolume(m_volume);
+    m_decoder->setVolume(audibleVolume());
     m_status.clear();
     startOutput();
     return true;
@@ -204,11 +204,25 @@ qint64 AuPlayer::seek(qint64 position)
     return this->position();
 }
 
+qint64 AuPlayer::skip(qint64 bytes)
+{
+    if (!m_decoder)
+        return 0;
+    return seek(std::clamp<qint64>(position() + bytes, 0, size()));
+}
+
 void AuPlayer::setVolume(float volume)
 {
     m_volume = volume;
     if (m_decoder)
-        m_decoder->setVolume(volume);
+        m_decoder->setVolume(audibleVolume());
+}
+
+void AuPlayer::setMuted(bool muted)
+{
+    m_muted = muted;
+    if (m_decoder)
+        m_decoder->setVolume(audibleVolume());
 }
 
 void AuPlayer::reloadFilters()

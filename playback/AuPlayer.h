@@ -59,9 +59,17 @@ public:
     /// Returns the position reached (rounded to a whole sample; an
     /// out-of-range position is refused and the position kept).
     qint64 seek(qint64 position);
+    /// Moves the position by `bytes` (negative: back) from the read
+    /// position, held to the start and the end of the recording; returns the
+    /// position reached. Nothing happens without a recording.
+    qint64 skip(qint64 bytes);
 
     void setVolume(float volume);
     float volume() const { return m_volume; }
+    /// Silences the output and gives back the volume on unmuting; the volume
+    /// may change meanwhile and is the one restored.
+    void setMuted(bool muted);
+    bool isMuted() const { return m_muted; }
     void reloadFilters();
     int bitsPerSecond() const;
 
@@ -74,12 +82,14 @@ private:
     void startOutput();
     void releaseDecoder();
     bool drained();
+    float audibleVolume() const { return m_muted ? 0.0f : m_volume; }
 
     QString m_path;
     AuConverterIODevice *m_decoder = nullptr;
     QAudioSink *m_output = nullptr;
     QAudioDevice m_device;
     float m_volume = 1.0f;
+    bool m_muted = false;
     QString m_status;
     qint64 m_deliveredAtStart = 0;
     qint64 m_lastProcessed = -1;

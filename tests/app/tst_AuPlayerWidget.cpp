@@ -3,7 +3,12 @@
 #include "ProgramSettings.h"
 #include "dlgAudioDevices.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QSignalSpy>
@@ -69,6 +74,132 @@ private Q_SLOTS:
         QCOMPARE(changed[0][0].toFloat(), 0.5f);
         player.setVolume(2.0f);
         QCOMPARE(player.findChild<QSlider *>("sliVolume")->value(), 100);
+    }
+
+    void volumeShowsItsPercentAndMuteKeepsIt()
+    {
+        AuPlayerWidget player;
+        auto *percent = player.findChild<QLabel *>("lblVolumePercent");
+        QCOMPARE(percent->text(), QStringLiteral("75 %"));
+        player.findChild<QSlider *>("sliVolume")->setValue(50);
+        QCOMPARE(percent->text(), QStringLiteral("50 %"));
+        auto *mute = player.findChild<QToolButton *>("btnMute");
+        mute->click();
+        QVERIFY(player.isMuted());
+        QVERIFY(mute->isChecked());
+        QCOMPARE(player.volume(), 0.5f);
+        QCOMPARE(percent->text(), QStringLiteral("50 %"));
+        mute->click();
+        QVERIFY(!player.isMuted());
+    }
+
+    void everyShortcutShowsInItsToolTip()
+    {
+        AuPlayerWidget player;
+        int shortcuts = 0;
+        for (const QAction *action : player.keyboardActions()) {
+            if (!action)
+                continue;
+            ++shortcuts;
+            QVERIFY2(action->toolTip().endsWith('(' + action->shortcut().toString(QKeySequence::NativeText) + ')'),
+                qPrintable(action->toolTip()));
+        }
+        QCOMPARE(shortcuts, 10);
+        const std::pair<const char *, const char *> buttons[] = { { "btnAudioPlay", "(Space)" },
+            { "btnAudioPause", "(Space)" }, { "btnSkipBack", "(Left)" }, { "btnSkipForward", "(Right)" },
+            { "btnAudioPrev", "(Ctrl+Up)" }, { "btnAudioNext", "(Ctrl+Down)" }, { "btnMute", "(M)" } };
+        for (const auto &[name, key] : buttons)
+            QVERIFY2(player.findChild<QToolButton *>(name)->toolTip().endsWith(QLatin1String(key)), name);
+        QCOMPARE(player.findChild<QToolButton *>("btnSkipBack")->text(), QStringLiteral("-5 s"));
+        QCOMPARE(player.findChild<QToolButton *>("btnSkipForward")->text(), QStringLiteral("+5 s"));
+    }
+
+    void keysWorkFromTheTableAndLeaveTextFieldsAlone()
+    {
+        if (QMediaDevices::audioOutputs().isEmpty())
+            QSKIP("no audio server (scripts/test.sh starts one)");
+        testsupport::TempDir dir;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *table = new QTableWidget(3, 2);
+        auto *field = new QLineEdit;
+        auto *box = new QCheckBox(QStringLiteral("option"));
+        auto *player = new AuPlayerWidget;
+        for (QWidget *w : std::initializer_list<QWidget *> { table, field, box, player })
+            layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy prev(player, &AuPlayerWidget::prevRequested);
+        QSignalSpy next(player, &AuPlayerWidget::nextRequested);
+        QSignalSpy current(player, &AuPlayerWidget::playCurrentRequested);
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(current.size(), 1); // nothing loaded: the window's current row
+        player->setNavigationEnabled(true, true, true, true, true);
+        QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(prev.size(), 1);
+        QCOMPARE(next.size(), 1);
+
+        QVERIFY(player->setRecording(silenceThenLoud(dir, "long.au", 60, 0)));
+        auto *play = player->findChild<QToolButton *>("btnAudioPlay");
+        auto *skipForward = player->findChild<QToolButton *>("btnSkipForward");
+        QTRY_VERIFY(skipForward->isEnabled() && !play->isEnabled());
+        QTest::keyClick(table, Qt::Key_Space);
+        QTRY_VERIFY(play->isEnabled()); // paused
+        const qint64 second = 16000;
+        const qint64 start = player->position();
+        QTest::qWait(300);
+        QCOMPARE(player->position(), start); // the pause holds
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            qint64 expected;
+        } moves[] = {
+            { Qt::Key_Right, Qt::NoModifier, start + 5 * second },
+            { Qt::Key_Right, Qt::ShiftModifier, start + 35 * second },
+            { Qt::Key_Left, Qt::NoModifier, start + 30 * second },
+            { Qt::Key_Left, Qt::ShiftModifier, start },
+            { Qt::Key_End, Qt::NoModifier, 60 * second },
+            { Qt::Key_Home, Qt::NoModifier, 0 },
+            { Qt::Key_Left, Qt::NoModifier, 0 }, // held to the start
+        };
+        for (const auto &move : moves) {
+            QTest::keyClick(table, move.key, move.modifiers);
+            QCOMPARE(player->position(), move.expected);
+        }
+        skipForward->click();
+        QCOMPARE(player->position(), 5 * second);
+        QTest::keyClick(table, Qt::Key_M);
+        QVERIFY(player->isMuted());
+        QTest::keyClick(table, Qt::Key_M);
+        QVERIFY(!player->isMuted());
+
+        // Typing in a text field, and Space on a check box, stay theirs.
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("m m"));
+        for (Qt::Key key : { Qt::Key_Left, Qt::Key_Home, Qt::Key_Right, Qt::Key_End })
+            QTest::keyClick(field, key);
+        QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(field->text(), QStringLiteral("m m"));
+        QCOMPARE(field->selectedText(), QStringLiteral("m"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(box->isChecked());
+        QVERIFY(!player->isMuted());
+        QCOMPARE(player->position(), 5 * second);
+        QTest::qWait(300);
+        QVERIFY(play->isEnabled()); // still paused
+
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Space);
+        QTRY_VERIFY(player->position() > 5 * second);
     }
 
     void savedSettingsAndDeviceChoice()

@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void scanRefusesAFileAndAnInvalidFilter();
     void stateSurvivesASecondWindow();
     void doubleClickPlaysTheSelectedRow();
+    void enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut();
     void failedPlayKeepsTheLayoutAndSetsNoMark();
     void stopAndTheEndClearThePlayingMark();
     void notesPaneEmptiesWithTheTable();
@@ -269,6 +272,57 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     // A row outside the selection is not played.
     QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 5), Q_ARG(int, 1));
     QCOMPARE(window.player().recording()->path, record->path);
+}
+
+void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
+{
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(scanWhole(window));
+
+    auto *menu = child<QMenu>(window, "mnuPlayback");
+    QStringList entries;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator()) {
+            QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
+            entries << action->text();
+        }
+    QCOMPARE(entries.first(), QStringLiteral("Play"));
+    QCOMPARE(entries.size(), 11);
+
+    auto *table = child<QTableWidget>(window, "the_table");
+    QStringList rowMenu;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : popup->actions())
+                rowMenu << action->text();
+            popup->close();
+        }
+    });
+    closer.start(20);
+    table->setCurrentCell(3, 1);
+    Q_EMIT table->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(rowMenu.value(0), QStringLiteral("Play"));
+
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one): the menus only");
+    // Enter in a text field is that field's.
+    QLineEdit *search = child<QComboBox>(window, "cmbRecordingsFolder")->lineEdit();
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(!window.player().recording());
+
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    QTRY_VERIFY(menu->actions().first()->isEnabled()); // the selection reached the actions
+    QTest::keyClick(table, Qt::Key_Return);
+    QVERIFY(window.player().recording());
+    QCOMPARE(window.player().recording()->path, window.table().recordAt(3)->path);
+    QVERIFY(window.table().isRowHighlighted(3));
 }
 
 void tst_MainWindow::failedPlayKeepsTheLayoutAndSetsNoMark()

@@ -240,6 +240,61 @@ TEST_F(Player, PauseResumeSeekAndStop)
     EXPECT_EQ(player.state(), QAudio::StoppedState);
 }
 
+TEST_F(Player, SkipMovesByWhatItSaysAndStopsAtTheEnds)
+{
+    AuPlayer player(m_device);
+    EXPECT_EQ(player.skip(16000), 0) << "nothing to move without a recording";
+    ASSERT_TRUE(player.play(recording("skip.au", callAudio(40.0))));
+    player.suspend();
+    spinFor(100);
+    const qint64 start = player.position();
+    const qint64 second = 2 * kRate;
+    EXPECT_EQ(player.skip(30 * second), start + 30 * second);
+    EXPECT_EQ(player.skip(-5 * second), start + 25 * second);
+    EXPECT_EQ(player.skip(5 * second), start + 30 * second);
+    EXPECT_EQ(player.skip(-60 * second), 0) << "held to the start";
+    EXPECT_EQ(player.skip(3600 * second), player.size()) << "held to the end";
+    EXPECT_EQ(player.state(), QAudio::SuspendedState) << "a skip keeps the pause";
+}
+
+TEST_F(Player, MuteSilencesTheOutputAndUnmuteRestoresTheLevel)
+{
+    const auto audio = toUlaw(tone(1000, 8000, kRate * 8));
+    const double level = rms(decodeUlaw(audio), 0, kRate);
+    SinkCapture capture(QString::fromUtf8(m_device.id()));
+    ASSERT_TRUE(capture.started());
+    ASSERT_TRUE(spinUntil([&] { return capture.collect() >= 2 * kWindow; }, 5000)) << "the monitor delivers nothing";
+
+    AuPlayer player(m_device);
+    player.setVolume(1.0f);
+    ASSERT_TRUE(player.play(recording("tone.au", audio)));
+    ASSERT_TRUE(spinUntil([&] { return player.heardPosition() > 2 * kRate / 2; }, 5000));
+
+    // What the output already holds (up to its one-second buffer) plays out
+    // at the old volume: measure once it has.
+    const auto settledWindow = [&] {
+        spinUntil([&] { capture.collect(); return false; }, 1500);
+        const std::size_t from = std::size_t(capture.collect()) / 2;
+        spinUntil([&] { capture.collect(); return false; }, 400);
+        return std::pair { from, std::size_t(capture.collect()) / 2 };
+    };
+
+    player.setMuted(true);
+    player.setVolume(0.5f); // changed while muted: silent still, and the one restored
+    EXPECT_TRUE(player.isMuted());
+    const auto muted = settledWindow();
+    player.setMuted(false);
+    const auto unmuted = settledWindow();
+    ASSERT_EQ(player.state(), QAudio::ActiveState) << "the tone outlasts the test";
+    const auto captured = capture.finish();
+    ASSERT_GE(captured.size(), unmuted.second);
+
+    EXPECT_LT(rms(captured, muted.first, muted.second - muted.first), 1.0) << "muted: silence";
+    // Volume 0.5 is a sample gain of 0.125 (the slider's curve): -18 dB.
+    const double got = rms(captured, unmuted.first, unmuted.second - unmuted.first);
+    EXPECT_NEAR(decibels(got / level), decibels(0.125), 1.0) << "unmuted: the volume's level";
+}
+
 TEST_F(Player, SwitchingTheDeviceWhilePausedKeepsTheHeardPositionAndPause)
 {
     AuPlayer player(m_device);
