@@ -79,6 +79,12 @@ public:
                 return false;
             }
             m_parser->_private = this;
+            if (!m_parser->wellFormed && m_handler.m_error.isEmpty()) {
+                const xmlError *error = xmlCtxtGetLastError(m_parser);
+                m_handler.m_error = error && error->message
+                    ? QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message).trimmed())
+                    : QStringLiteral("The document is not well-formed");
+            }
             xmlCtxtUseOptions(m_parser, kOptions);
             // Whatever the library's global defaults say.
             m_parser->replaceEntities = 0;
@@ -181,6 +187,10 @@ private:
     {
         // Warnings, and prefixes without a namespace, leave the document readable.
         if (!error || error->level < XML_ERR_ERROR || error->domain == XML_FROM_NAMESPACE)
+            return;
+        // An error in the first bytes comes while the parser is being created,
+        // before it carries the session; `feed` takes it from the parser then.
+        if (!static_cast<xmlParserCtxtPtr>(context)->_private)
             return;
         session &s = of(context);
         // An entity the handler stopped in reports itself as failed: not the document's fault.

@@ -10,6 +10,21 @@ if(TESSMAR_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The fuzz build instruments everything for libFuzzer's coverage and checks it
+# with ASan and UBSan; the targets add the fuzzer's main when they link.
+if(TESSMAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TESSMAR_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  if(TESSMAR_TSAN)
+    message(FATAL_ERROR "TESSMAR_FUZZ cannot be combined with TESSMAR_TSAN")
+  endif()
+  set(TESSMAR_ASAN ON)
+  set(TESSMAR_UBSAN ON)
+  add_compile_options(-fsanitize=fuzzer-no-link
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/fuzz/compat/source_location.h>")
+endif()
+
 if(TESSMAR_TSAN AND (TESSMAR_ASAN OR TESSMAR_UBSAN))
   message(FATAL_ERROR "TESSMAR_TSAN cannot be combined with ASan or UBSan")
 endif()

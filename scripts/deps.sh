@@ -15,6 +15,10 @@ tessmar_runtime_packages=(
 tessmar_package_packages=(
   dpkg-dev file
 )
+# scripts/fuzz.sh: clang and its libFuzzer and sanitizer runtimes.
+tessmar_fuzz_packages=(
+  clang libclang-rt-14-dev
+)
 tessmar_test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core libxml2-utils procps python3

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tessmar with its tests and runs them all.
 # With CI set: ASan+UBSan and -Werror, plus a ThreadSanitizer build for the
-# threaded libraries' tests.
+# threaded libraries' tests, then every fuzz target for 30 s (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/deps.sh
 tessmar_install_missing "${tessmar_build_packages[@]}" "${tessmar_runtime_packages[@]}" "${tessmar_test_packages[@]}"
+if [[ -n "${CI:-}" && "${CI:-}" != "false" ]]; then
+  tessmar_install_missing "${tessmar_fuzz_packages[@]}"
+fi
 
 jobs=$(nproc)
 ci=${CI:-}
@@ -42,5 +45,11 @@ if [[ -n "$ci" && $status -eq 0 ]]; then
     # child only execs, so the sanitizer's refusal of a threaded fork is moot.
     TSAN_OPTIONS=die_after_fork=0 ctest --test-dir "$tsan" --output-on-failure --timeout 300 --parallel "$jobs" -L tsan || status=$?
   fi
+fi
+
+# Every fuzz target for 30 s from its corpus, in its own clang build folder;
+# a crash fails the run with the reproducer's path in the log.
+if [[ -n "$ci" && $status -eq 0 ]]; then
+  bash scripts/fuzz.sh 30 || status=$?
 fi
 exit $status

@@ -77,12 +77,15 @@ void map::visit(visitor& v) const
             }
             continue;
         }
+        // A named copy of the binding: lambdas may not capture structured
+        // bindings before clang 16 (the fuzz build's compiler).
+        const std::string& name = key;
         std::visit(
             [&](const auto& x) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
-                    v.value(key, std::string_view(x));
+                    v.value(name, std::string_view(x));
                 else
-                    v.value(key, x);
+                    v.value(name, x);
             },
             std::get<leaf>(e));
     }

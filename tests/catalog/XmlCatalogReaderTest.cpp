@@ -416,3 +416,12 @@ TEST(XmlCatalogReader, CatalogsInOtherEncodingsAreRead)
     EXPECT_EQ(windows.records[0].lineName, QString::fromUtf8("\xE2\x82\xAC 1"));
     EXPECT_EQ(windows.records[1].path, "/rec/Line 1/20240110/b.au");
 }
+
+TEST(XmlCatalogReader, ErrorInTheFirstBytesFailsTheCatalog)
+{
+    // The parser reports the bad encoding while it is being created, before
+    // the reader has attached itself to it.
+    const auto result = readCatalog(QByteArray("\0\0<\0\xff", 5));
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(result.records.empty());
+}
