@@ -1,6 +1,7 @@
 // Call analysis of arbitrary µ-law audio, with detector settings taken from
 // the input's first bytes within their allowed ranges.
 #include "CallAnalysis.h"
+#include "DtmfSettingsFromInput.h"
 #include "FuzzSupport.h"
 
 #include <string_view>
@@ -9,14 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     fuzz::InputReader input(data, size);
     AnalysisConfiguration configuration;
-    DtmfSettings &dtmf = configuration.dtmf;
-    dtmf.analysisInterval = input.floatIn(0.0f, kMaxAnalysisSeconds);
-    dtmf.chunkSize = input.intIn(0, kMaxDtmfLength);
-    dtmf.step = input.intIn(kMinDtmfStep, kMaxDtmfLength);
-    dtmf.threshold = input.floatIn(0.0f, kMaxDtmfValue);
-    dtmf.minToneLength = input.intIn(0, kMaxDtmfLength);
-    dtmf.digitRelativeThreshold = input.floatIn(0.0f, kMaxDtmfValue);
-    dtmf.interdigitDelay = input.floatIn(0.0f, kMaxDtmfValue);
+    configuration.dtmf = fuzz::dtmfSettingsFrom(input);
     configuration.cidLength = input.floatIn(0.0f, kMaxAnalysisSeconds);
 
     const FoundValues found

@@ -3,25 +3,13 @@
 // give the same values.
 #include "CfgFileSnapshot.h"
 #include "DetectorConfigFiles.h"
+#include "DtmfSettingsFromInput.h"
 #include "FuzzSupport.h"
 
 #include <exception>
 #include <filesystem>
 
 namespace {
-
-DtmfSettings settingsFrom(fuzz::InputReader &input)
-{
-    DtmfSettings settings;
-    settings.analysisInterval = input.floatIn(0.0f, kMaxAnalysisSeconds);
-    settings.chunkSize = input.intIn(0, kMaxDtmfLength);
-    settings.step = input.intIn(kMinDtmfStep, kMaxDtmfLength);
-    settings.threshold = input.floatIn(0.0f, kMaxDtmfValue);
-    settings.minToneLength = input.intIn(0, kMaxDtmfLength);
-    settings.digitRelativeThreshold = input.floatIn(0.0f, kMaxDtmfValue);
-    settings.interdigitDelay = input.floatIn(0.0f, kMaxDtmfValue);
-    return settings;
-}
 
 void requireRoundTrip(const std::string &path, const DtmfSettings &settings)
 {
@@ -72,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Settings made from the input's bytes, each within its range.
     fuzz::InputReader input(data, size);
     std::filesystem::remove(copyPath);
-    requireRoundTrip(copyPath, settingsFrom(input));
+    requireRoundTrip(copyPath, fuzz::dtmfSettingsFrom(input));
     return 0;
 }
