@@ -122,29 +122,45 @@ TEST(DtmfDetector, QuietDigitAmongLoudOnesIsDropped)
     EXPECT_EQ(detect(s), "1234");
 }
 
+namespace {
+
+/// Block settings of a case: chunk, step and minimum tone length.
+struct BlockCase {
+    int chunk;
+    int step;
+    int minToneLength;
+
+    DtmfSettings settings() const
+    {
+        DtmfSettings s;
+        s.chunkSize = chunk;
+        s.step = step;
+        s.minToneLength = minToneLength;
+        return s;
+    }
+    std::string trace() const
+    {
+        return "chunk " + std::to_string(chunk) + " step " + std::to_string(step) + " tone "
+            + std::to_string(minToneLength);
+    }
+};
+
+} // namespace
+
 TEST(DtmfDetector, OverlappingBlocksFindTheDigits)
 {
     // Blocks that overlap are metered by sliding DFT bins instead of one
     // autocorrelation per block; both must see the same tones.
-    struct Case {
-        int chunk;
-        int step;
-        int minToneLength;
-    };
-    const Case cases[] = {{200, 100, 200}, {200, 20, 200}, {200, 1, 200}, {400, 50, 200}, {160, 40, 160}};
+    const BlockCase cases[] = {{200, 100, 200}, {200, 20, 200}, {200, 1, 200}, {400, 50, 200}, {160, 40, 160}};
     Samples s;
     refsignals::appendSilence(s, 777);
     const auto digits = tones("5551234", -12, 70, 70);
     s.insert(s.end(), digits.begin(), digits.end());
     refsignals::appendSilence(s, 800);
     refsignals::addNoise(s, -40.0f, 5);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " step " << c.step);
-        DtmfSettings settings;
-        settings.chunkSize = c.chunk;
-        settings.step = c.step;
-        settings.minToneLength = c.minToneLength;
-        EXPECT_EQ(detect(s, settings), "5551234");
+    for (const BlockCase &c : cases) {
+        SCOPED_TRACE(c.trace());
+        EXPECT_EQ(detect(s, c.settings()), "5551234");
     }
 }
 
@@ -159,18 +175,9 @@ TEST(DtmfDetector, LongestAllowedBlocksAndToneLengths)
         s.insert(s.end(), held.begin(), held.end());
     }
     refsignals::addNoise(s, -45.0f, 9);
-    struct Case {
-        int chunk;
-        int step;
-        int minToneLength;
-    };
-    for (const Case c : {Case{9999, 200, 200}, Case{9999, 200, 9999}, Case{9999, 1, 9999}}) {
-        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " step " << c.step << " tone " << c.minToneLength);
-        DtmfSettings settings;
-        settings.chunkSize = c.chunk;
-        settings.step = c.step;
-        settings.minToneLength = c.minToneLength;
-        EXPECT_EQ(detect(s, settings), "147");
+    for (const BlockCase &c : {BlockCase{9999, 200, 200}, BlockCase{9999, 200, 9999}, BlockCase{9999, 1, 9999}}) {
+        SCOPED_TRACE(c.trace());
+        EXPECT_EQ(detect(s, c.settings()), "147");
     }
 }
 
