@@ -1,9 +1,12 @@
 #include "auFormat.h"
 
+#include "headerSlots.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace au {
 
@@ -120,56 +123,19 @@ void writePhysical(std::uint8_t *p, std::size_t width, std::string_view text)
 
 namespace xavv1 {
 
+using namespace slotTable;
+
 namespace {
-
-struct slotSpec {
-    tag id;
-    const char *name;
-    std::size_t width;
-    valueType type;
-    std::array<std::string_view, 3> accepted;
-};
-
-// Each slot is an 8-byte label followed by its value and starts where its
-// predecessor ends; the chain begins after the six .au words.
-constexpr std::array<slotSpec, kSlotCount> kSpecs { {
-    { signature, "signature", 8, valueType::string, { "SIG", "SIG    :", {} } },
-    { filename, "filename", 256, valueType::string, { "FILE", "FILE   :", {} } },
-    { channel, "channel", 32, valueType::string, { "CHANNEL", "CHANNEL:", {} } },
-    { date, "date", 12, valueType::date, { "DATE", "DATE   :", {} } },
-    { time, "time", 8, valueType::time, { "TIME", "TIME   :", {} } },
-    { timezone, "timezone", 4, valueType::string, { "TIMEZONE", "TIME ZN:", {} } },
-    { hostname, "hostname", 16, valueType::string, { "HOST", "HOST   :", {} } },
-    { hostDescription, "hostDescription", 32, valueType::string, { "HOSTDES", "DESCR  :", {} } },
-    { codec, "codec", 12, valueType::string, { "CODEC", "CODEC  :", {} } },
-    { alc, "alc", 8, valueType::real, { "ALC", "ALC    :", {} } },
-    { esf, "esf", 16, valueType::string, { "ESF", "ESF    :", {} } },
-    { resolution, "resolution", 4, valueType::integer, { "RES", "RES    :", {} } },
-    { framing, "framing", 4, valueType::string, { "FRAMING", "FRAMING:", {} } },
-    { switchType, "switchType", 32, valueType::string, { "SWITCH", "SWITCH :", {} } },
-    { lastModified, "lastModified", 16, valueType::datetime, { "MODDATE", "MODDATE:", {} } },
-    { dtmfDecoded, "dtmfDecoded", 4, valueType::boolean, { "DTMFDEC", "DTMFDEC:", {} } },
-    { cidDecoded, "cidDecoded", 4, valueType::boolean, { "CIDDEC", "CIDDEC :", {} } },
-    { direction, "direction", 4, valueType::optionalDirection, { "DIR", "DIR    :", {} } },
-    { number, "number", 32, valueType::e164Number, { "NUMBER", "NUMBER :", {} } },
-    { timeout, "timeout", 4, valueType::integer, { "TIMEOUT", "TIMEOUT:", {} } },
-    { loggerModel, "loggerModel", 16, valueType::string, { "MODEL", "MODEL  :", {} } },
-    { recordingSerial, "recordingSerial", 16, valueType::string, { "SERIAL", "SERIAL :", {} } },
-    { physicalChannel, "physicalChannel", 4, valueType::integer, { "PHYSCHN", "PHYSCHN:", {} } },
-    { extendedHeadersSize, "extendedHeadersSize", 4, valueType::binary,
-        { "EXTEND :", std::string_view("", 0), "EXTEND" } },
-    { address, "address", 248, valueType::markedText, { "NOTES", "NOTES  :", "ADDRESS" } },
-} };
 
 constexpr std::array<slotInfo, kSlotCount> buildSlots()
 {
     std::array<slotInfo, kSlotCount> out {};
     std::size_t at = 24;
-    for (std::size_t i = 0; i < kSlotCount; ++i) {
-        const slotSpec &s = kSpecs[i];
-        out[i] = slotInfo { s.id, s.name, at, at + 8, s.width, s.type, s.accepted, s.accepted[0] };
-        at += 8 + s.width;
-    }
+    forEachRow([&](const auto &r) {
+        out[std::size_t(r.id)]
+            = slotInfo { r.id, r.name, at, at + 8, r.width, codingOf<decltype(r)>::type, r.accepted, r.accepted[0] };
+        at += 8 + r.width;
+    });
     return out;
 }
 
@@ -180,17 +146,6 @@ static_assert(kSlots[lastModified].valueOffset == 588);
 static_assert(kSlots[extendedHeadersSize].valueOffset == 760);
 static_assert(kSlots[address].valueOffset == 772);
 static_assert(kSlots[address].valueOffset + kSlots[address].width == kChecksumOffset);
-
-using valueList = std::array<std::string_view, 6>;
-constexpr valueList kEmptySet { std::string_view("", 0) };
-constexpr valueList kSignatureSet { "XAV2.0", "XAV1.0", "XAV1.1" };
-constexpr valueList kCodecSet { std::string_view("", 0), "AK2304", "TP3054", "DS2152", "BB2904" };
-constexpr valueList kEsfSet { std::string_view("", 0), "AMI", "B8ZS" };
-constexpr valueList kFramingSet { std::string_view("", 0), "ESF", "SF", "D4" };
-constexpr valueList kSwitchSet { std::string_view("", 0), "Manual", "External", "Line Voltage",
-    "Motorola VOX", "T1 ESF" };
-constexpr valueList kDirectionSet { std::string_view("", 0), "In", "Out" };
-constexpr valueList kTimezoneSet { "UNK" };
 
 std::string_view cut(std::string_view text, std::size_t from, std::size_t count)
 {
@@ -256,24 +211,7 @@ const char *valueTypeName(valueType t)
 
 const std::array<std::string_view, 6> &valueSet(tag t)
 {
-    switch (t) {
-    case signature:
-        return kSignatureSet;
-    case codec:
-        return kCodecSet;
-    case esf:
-        return kEsfSet;
-    case framing:
-        return kFramingSet;
-    case switchType:
-        return kSwitchSet;
-    case direction:
-        return kDirectionSet;
-    case timezone:
-        return kTimezoneSet;
-    default:
-        return kEmptySet;
-    }
+    return withRow(t, [](const auto &r) -> const choiceList & { return r.choices; });
 }
 
 namespace {
@@ -340,95 +278,42 @@ void putLabels(headerBuffer &buf)
         writePhysical(buf.data() + s.labelOffset, 8, s.written);
 }
 
+namespace {
+
+template <class Row>
+void setDefault(const Row &r, fields &f, const std::string &path, const CVEKDateTime &now)
+{
+    applyValues(r, f, [&](auto &...v) {
+        switch (r.byDefault.source) {
+        case initial::from::text:
+            ((v = {}), ...);
+            codingOf<Row>::decode(r.byDefault.text, v...);
+            break;
+        case initial::from::path:
+            if constexpr ((std::is_same_v<std::remove_cvref_t<decltype(v)>, std::string> && ...))
+                ((v = path), ...);
+            break;
+        case initial::from::clock:
+            if constexpr ((std::is_same_v<std::remove_cvref_t<decltype(v)>, CVEKDateTime> && ...))
+                ((v = now), ...);
+            break;
+        }
+    });
+}
+
+} // namespace
+
 fields defaults(const std::string &path)
 {
     fields f;
-    f.filename = path;
-    f.startTime = CVEKDateTime::currentLocal();
-    f.lastModified = f.startTime;
+    const CVEKDateTime now = CVEKDateTime::currentLocal();
+    forEachRow([&](const auto &r) { setDefault(r, f, path, now); });
     return f;
 }
 
 void defaultSlot(tag t, fields &f, const std::string &path)
 {
-    const fields d;
-    switch (t) {
-    case signature:
-        f.signature = d.signature;
-        break;
-    case filename:
-        f.filename = path;
-        break;
-    case channel:
-        f.channel = d.channel;
-        break;
-    case date:
-    case time:
-        f.startTime = CVEKDateTime::currentLocal();
-        break;
-    case timezone:
-        f.timezone = d.timezone;
-        break;
-    case hostname:
-        f.hostname = d.hostname;
-        break;
-    case hostDescription:
-        f.hostDescription = d.hostDescription;
-        break;
-    case codec:
-        f.codec = d.codec;
-        break;
-    case alc:
-        f.alc = d.alc;
-        break;
-    case esf:
-        f.esf = d.esf;
-        break;
-    case resolution:
-        f.resolution = d.resolution;
-        break;
-    case framing:
-        f.framing = d.framing;
-        break;
-    case switchType:
-        f.switchType = d.switchType;
-        break;
-    case lastModified:
-        f.lastModified = CVEKDateTime::currentLocal();
-        break;
-    case dtmfDecoded:
-        f.dtmfDecoded = d.dtmfDecoded;
-        break;
-    case cidDecoded:
-        f.cidDecoded = d.cidDecoded;
-        break;
-    case direction:
-        f.direction = d.direction;
-        break;
-    case number:
-        f.number = d.number;
-        break;
-    case timeout:
-        f.timeout = d.timeout;
-        break;
-    case loggerModel:
-        f.loggerModel = d.loggerModel;
-        break;
-    case recordingSerial:
-        f.recordingSerial = d.recordingSerial;
-        break;
-    case physicalChannel:
-        f.physicalChannel = d.physicalChannel;
-        break;
-    case extendedHeadersSize:
-        f.extendedHeadersSize = d.extendedHeadersSize;
-        break;
-    case address:
-        f.important = d.important;
-        f.timestamped = d.timestamped;
-        f.address = d.address;
-        break;
-    }
+    withRow(t, [&](const auto &r) { setDefault(r, f, path, CVEKDateTime::currentLocal()); });
 }
 
 std::int64_t decodeInteger64(std::string_view text)
@@ -563,166 +448,50 @@ std::string encodeMarked(const markedText &v)
 
 void decodeText(tag t, std::string_view text, fields &f)
 {
-    switch (t) {
-    case signature:
-        f.signature = text;
-        break;
-    case filename:
-        f.filename = text;
-        break;
-    case channel:
-        f.channel = text;
-        break;
-    case date:
-        decodeDate(text, f.startTime);
-        break;
-    case time:
-        decodeTime(text, f.startTime);
-        break;
-    case timezone:
-        f.timezone = text;
-        break;
-    case hostname:
-        f.hostname = text;
-        break;
-    case hostDescription:
-        f.hostDescription = text;
-        break;
-    case codec:
-        f.codec = text;
-        break;
-    case alc:
-        f.alc = text;
-        break;
-    case esf:
-        f.esf = text;
-        break;
-    case resolution:
-        f.resolution = decodeInteger(text);
-        break;
-    case framing:
-        f.framing = text;
-        break;
-    case switchType:
-        f.switchType = text;
-        break;
-    case lastModified:
-        f.lastModified = decodeDateTime(text);
-        break;
-    case dtmfDecoded:
-        f.dtmfDecoded = decodeBoolean(text);
-        break;
-    case cidDecoded:
-        f.cidDecoded = decodeBoolean(text);
-        break;
-    case direction:
-        f.direction = decodeDirection(text);
-        break;
-    case number:
-        f.number = decodeE164(text);
-        break;
-    case timeout:
-        f.timeout = decodeInteger(text);
-        break;
-    case loggerModel:
-        f.loggerModel = text;
-        break;
-    case recordingSerial:
-        f.recordingSerial = text;
-        break;
-    case physicalChannel:
-        f.physicalChannel = decodeInteger(text);
-        break;
-    case extendedHeadersSize:
-        // Binary; only decodeSlot reads it.
-        break;
-    case address: {
-        markedText m = decodeMarked(text);
-        f.important = m.important;
-        f.timestamped = m.timestamped;
-        f.address = std::move(m.address);
-        break;
-    }
-    }
+    withRow(t, [&](const auto &r) {
+        applyValues(r, f, [&](auto &...v) { codingOf<decltype(r)>::decode(text, v...); });
+    });
 }
 
 void decodeSlot(const headerBuffer &buf, tag t, fields &f)
 {
     const slotInfo &s = slot(t);
-    if (t == extendedHeadersSize) {
-        f.extendedHeadersSize = getLE32(buf.data() + s.valueOffset);
-        return;
-    }
-    decodeText(t, physicalText(buf.data() + s.valueOffset, s.width), f);
+    const std::uint8_t *p = buf.data() + s.valueOffset;
+    withRow(t, [&](const auto &r) {
+        using coding = codingOf<decltype(r)>;
+        applyValues(r, f, [&](auto &...v) {
+            if constexpr (storedAsWord<coding>)
+                coding::load(p, v...);
+            else
+                coding::decode(physicalText(p, s.width), v...);
+        });
+    });
 }
 
 std::string formatSlot(tag t, const fields &f)
 {
-    switch (t) {
-    case signature:
-        return f.signature;
-    case filename:
-        return f.filename;
-    case channel:
-        return f.channel;
-    case date:
-        return encodeDate(f.startTime);
-    case time:
-        return encodeTime(f.startTime);
-    case timezone:
-        return f.timezone;
-    case hostname:
-        return f.hostname;
-    case hostDescription:
-        return f.hostDescription;
-    case codec:
-        return f.codec;
-    case alc:
-        return f.alc;
-    case esf:
-        return f.esf;
-    case resolution:
-        return encodeInteger(f.resolution);
-    case framing:
-        return f.framing;
-    case switchType:
-        return f.switchType;
-    case lastModified:
-        return encodeDateTime(f.lastModified);
-    case dtmfDecoded:
-        return encodeBoolean(f.dtmfDecoded);
-    case cidDecoded:
-        return encodeBoolean(f.cidDecoded);
-    case direction:
-        return encodeDirection(f.direction);
-    case number:
-        return f.number;
-    case timeout:
-        return encodeInteger(f.timeout);
-    case loggerModel:
-        return f.loggerModel;
-    case recordingSerial:
-        return f.recordingSerial;
-    case physicalChannel:
-        return encodeInteger(f.physicalChannel);
-    case extendedHeadersSize:
-        return {};
-    case address:
-        return encodeMarked({ f.important, f.timestamped, f.address });
-    }
-    return {};
+    return withRow(t, [&](const auto &r) {
+        return applyValues(r, f, [](const auto &...v) { return codingOf<decltype(r)>::format(v...); });
+    });
 }
 
 std::string encodeSlot(headerBuffer &buf, tag t, const fields &f)
 {
     const slotInfo &s = slot(t);
-    if (t == extendedHeadersSize) {
-        putLE32(buf.data() + s.valueOffset, f.extendedHeadersSize);
-        return {};
-    }
-    std::string text = formatSlot(t, f);
-    writePhysical(buf.data() + s.valueOffset, s.width, text);
-    return text;
+    std::uint8_t *p = buf.data() + s.valueOffset;
+    return withRow(t, [&](const auto &r) {
+        using coding = codingOf<decltype(r)>;
+        return applyValues(r, f, [&](const auto &...v) -> std::string {
+            if constexpr (storedAsWord<coding>) {
+                coding::store(p, v...);
+                return {};
+            } else {
+                std::string text = coding::format(v...);
+                writePhysical(p, s.width, text);
+                return text;
+            }
+        });
+    });
 }
 
 } // namespace xavv1

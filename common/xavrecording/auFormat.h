@@ -170,19 +170,20 @@ bool labelAccepted(tag t, const std::uint8_t *label8);
 void putLabels(headerBuffer &buf);
 
 /// Every logger slot as a typed value. `date` and `time` share `startTime`,
-/// `address` carries its two markers separately.
+/// `address` carries its two markers separately. Built empty: defaults()
+/// gives the values of a header that is not read.
 struct fields {
-    std::string signature = "XAV2.0";
+    std::string signature;
     std::string filename;
     std::string channel;
     CVEKDateTime startTime;
-    std::string timezone = "UNK";
+    std::string timezone;
     std::string hostname;
     std::string hostDescription;
     std::string codec;
     std::string alc;
     std::string esf;
-    int resolution = 8;
+    int resolution = 0;
     std::string framing;
     std::string switchType;
     CVEKDateTime lastModified;
@@ -193,7 +194,7 @@ struct fields {
     int timeout = 0;
     std::string loggerModel;
     std::string recordingSerial;
-    int physicalChannel = 1;
+    int physicalChannel = 0;
     std::uint32_t extendedHeadersSize = 0;
     bool important = false;
     bool timestamped = false;

@@ -1,6 +1,7 @@
 #include "recordingImpl.h"
 
 #include "audioRelocation.h"
+#include "headerSlots.h"
 #include "file_error.h"
 #include "streamAt.h"
 #include "instanceCounter.h"
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
-#include <tuple>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -385,67 +385,16 @@ void impl::storeWords(const au::auWords &w)
     numChannels.setLoaded(w.numChannels);
 }
 
-namespace {
-
-// One logger header field: the slot it is read from, its value among the
-// decoded slots and the property of the recording that holds it.
-template <class T, class Property> struct headerField {
-    tag slot;
-    T fields::*value;
-    Property impl::*property;
-};
-
-template <class T, class Property>
-constexpr headerField<T, Property> field(tag slot, T fields::*value, Property impl::*property)
-{
-    return { slot, value, property };
-}
-
-// Every field once, in slot order (`date` and `time` make `startTime`, the
-// `address` slot carries `important` and `timestamped`): loading, writing
-// and the pending changes all walk this table.
-constexpr auto kHeaderFields = std::make_tuple(
-    field(tag::signature, &fields::signature, &impl::signature),
-    field(tag::filename, &fields::filename, &impl::filename),
-    field(tag::channel, &fields::channel, &impl::channel),
-    field(tag::date, &fields::startTime, &impl::startTime),
-    field(tag::timezone, &fields::timezone, &impl::timezone),
-    field(tag::hostname, &fields::hostname, &impl::hostname),
-    field(tag::hostDescription, &fields::hostDescription, &impl::hostDescription),
-    field(tag::codec, &fields::codec, &impl::codec),
-    field(tag::alc, &fields::alc, &impl::alc),
-    field(tag::esf, &fields::esf, &impl::esf),
-    field(tag::resolution, &fields::resolution, &impl::resolution),
-    field(tag::framing, &fields::framing, &impl::framing),
-    field(tag::switchType, &fields::switchType, &impl::switchType),
-    field(tag::lastModified, &fields::lastModified, &impl::lastModified),
-    field(tag::dtmfDecoded, &fields::dtmfDecoded, &impl::dtmfDecoded),
-    field(tag::cidDecoded, &fields::cidDecoded, &impl::cidDecoded),
-    field(tag::direction, &fields::direction, &impl::direction),
-    field(tag::number, &fields::number, &impl::number),
-    field(tag::timeout, &fields::timeout, &impl::timeout),
-    field(tag::loggerModel, &fields::loggerModel, &impl::loggerModel),
-    field(tag::recordingSerial, &fields::recordingSerial, &impl::recordingSerial),
-    field(tag::physicalChannel, &fields::physicalChannel, &impl::physicalChannel),
-    field(tag::extendedHeadersSize, &fields::extendedHeadersSize, &impl::extendedHeadersSize),
-    field(tag::address, &fields::important, &impl::important),
-    field(tag::address, &fields::timestamped, &impl::timestamped),
-    field(tag::address, &fields::address, &impl::address));
-
-template <class Visit> void forEachHeaderField(Visit &&visit)
-{
-    std::apply([&](const auto &...f) { (visit(f), ...); }, kHeaderFields);
-}
-
-} // namespace
+// Loading, writing and the pending changes walk the slot table: each header
+// value of `fields` has the property of the same name here.
 
 void impl::storeLoaded(const fields &f, bool pending)
 {
-    forEachHeaderField([&](const auto &h) {
-        if (pending && decodedOnUse(h.slot))
-            (this->*h.property).setPending(h.slot);
+    slotTable::forEachValuePair(f, *this, [&](tag slot, const auto &value, auto &property) {
+        if (pending && decodedOnUse(slot))
+            property.setPending(slot);
         else
-            (this->*h.property).setLoaded(f.*h.value);
+            property.setLoaded(value);
     });
 }
 
@@ -455,22 +404,23 @@ void impl::decodePending(int s)
     // reads every field before it stores a slot.
     fields f;
     decodeSlot(m_header, tag(s), f);
-    forEachHeaderField([&](const auto &h) {
-        if (h.slot == s && (this->*h.property).isPending())
-            (this->*h.property).setLoaded(f.*h.value);
+    slotTable::forEachValuePair(f, *this, [&](tag slot, const auto &value, auto &property) {
+        if (slot == s && property.isPending())
+            property.setLoaded(value);
     });
 }
 
 fields impl::currentFields() const
 {
     fields f;
-    forEachHeaderField([&](const auto &h) { f.*h.value = (this->*h.property).get(); });
+    slotTable::forEachValuePair(f, *this, [](tag, auto &value, const auto &property) { value = property.get(); });
     return f;
 }
 
 void impl::commitFields(const fields &f)
 {
-    forEachHeaderField([&](const auto &h) { (this->*h.property).commit(f.*h.value); });
+    slotTable::forEachValuePair(
+        f, *this, [](tag, const auto &value, auto &property) { property.commit(value); });
 }
 
 // ---- writing
