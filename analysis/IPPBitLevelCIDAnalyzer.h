@@ -1,5 +1,7 @@
 #pragma once
 
+// Caller-ID demodulator written here on the project's own biquad filters (common/dsp): no outside signal library.
+
 #include "alignedBuffer.h"
 
 #include <cstdint>

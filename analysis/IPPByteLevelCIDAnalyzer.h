@@ -1,5 +1,7 @@
 #pragma once
 
+// Caller-ID frame decoder in plain C++ on top of IPPBitLevelCIDAnalyzer: no outside signal library.
+
 #include "IPPBitLevelCIDAnalyzer.h"
 
 #include <vector>

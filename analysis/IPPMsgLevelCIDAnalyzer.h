@@ -1,5 +1,7 @@
 #pragma once
 
+// Caller-ID message decoder in plain C++ on top of IPPByteLevelCIDAnalyzer: no outside signal library.
+
 #include "CIDParam.h"
 #include "IPPByteLevelCIDAnalyzer.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The actor mailbox's lock and wait, built on std::mutex and std::condition_variable_any: no Boost is used.
+
 #include "bundle_base.h"
 
 #include <condition_variable>
