@@ -197,6 +197,16 @@ static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
     return ((std::get<I>(kRows).id == tag(I)) && ...);
 }(std::make_index_sequence<kSlotCount> {}), "rows stand in tag order");
 
+template <class Row> constexpr bool defaultIsFirstChoice(const Row &r)
+{
+    if (r.choices[0].empty() && r.choices[1].data() == nullptr)
+        return true; // no value set
+    return r.byDefault.source == initial::from::text && r.byDefault.text == r.choices[0];
+}
+static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
+    return (defaultIsFirstChoice(std::get<I>(kRows)) && ...);
+}(std::make_index_sequence<kSlotCount> {}), "a slot with a value set has its default first");
+
 /// Calls `visit(row)` for every row, in header order.
 template <class Visit> constexpr void forEachRow(Visit &&visit)
 {
