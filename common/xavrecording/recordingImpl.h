@@ -113,6 +113,9 @@ public:
     cachedProp<std::int64_t> dataOffset { *this };
     cachedProp<std::uint32_t> extendedHeadersSize { *this };
 
+    // Each logger header value (lastModified and extendedHeadersSize above
+    // too) has the name of its au::xavv1::fields member: the slot table
+    // (headerSlots.h) reaches both by that name.
     cachedProp<std::string> signature { *this };
     cachedProp<std::string> filename { *this };
     cachedProp<std::string> channel { *this };

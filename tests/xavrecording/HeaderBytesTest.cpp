@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 using testsupport::audioPattern;
@@ -269,8 +271,35 @@ std::vector<source> sources()
     return out;
 }
 
+// Times written as seconds since 1970 read as local time: the reference is
+// made in UTC.
+class utcZone {
+public:
+    utcZone()
+    {
+        if (const char *zone = std::getenv("TZ"))
+            m_saved = zone;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~utcZone()
+    {
+        if (m_saved)
+            ::setenv("TZ", m_saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    utcZone(const utcZone &) = delete;
+    utcZone &operator=(const utcZone &) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
+
 std::string report()
 {
+    const utcZone zone;
     std::ostringstream out;
     for (const source &s : sources()) {
         for (const valueRow &row : valueRows()) {
