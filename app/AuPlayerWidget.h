@@ -50,9 +50,17 @@ public:
     float volume() const;
     void setMuted(bool muted);
     bool isMuted() const;
+    /// Playback speed in percent, one of `speedSteps()` (another value takes
+    /// the nearest step); the pitch is kept.
+    void setSpeedPercent(int percent);
+    int speedPercent() const;
+    static const QList<int> &speedSteps();
 
     /// The read position in bytes within the recording being played.
     qint64 position() const;
+    /// The position being heard, in bytes of the recording (the waveform's
+    /// marker and the read-out follow it whatever the speed).
+    qint64 heardPosition() const;
     /// Moves the position by `seconds` (negative: back), held to the start
     /// and the end; only while a recording plays or is paused.
     void skip(int seconds);
@@ -94,6 +102,8 @@ private Q_SLOTS:
     void playOrPause();
     void toStart();
     void toEnd();
+    void on_cmbSpeed_currentIndexChanged(int index);
+    void stepSpeed(int steps);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,4 +128,6 @@ private:
     QAction *m_actPrevious = nullptr;
     QAction *m_actNext = nullptr;
     QAction *m_actMute = nullptr;
+    QAction *m_actSlower = nullptr;
+    QAction *m_actFaster = nullptr;
 };
