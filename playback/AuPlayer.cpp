@@ -251,22 +251,11 @@ void AuPlayer::setSpeed(double speed)
     if (speed == m_speed)
         return;
     m_speed = speed;
-    if (!m_stretch || !m_output)
+    if (!m_stretch)
         return;
-    const QAudio::State state = m_output->state();
-    if (state == QAudio::StoppedState) {
-        m_stretch->setSpeed(speed);
-        return;
-    }
-    // The output holds up to a second at the old speed: start it again from
-    // what is being heard, so the change is heard at once.
-    const qint64 heard = heardPosition();
-    m_output->stop();
+    // What the output already holds (half a second) plays at the old speed;
+    // restarting the output to drop it would cost a longer gap.
     m_stretch->setSpeed(speed);
-    m_stretch->seekRecording(heard);
-    startOutput();
-    if (state == QAudio::SuspendedState)
-        m_output->suspend();
 }
 
 int AuPlayer::bitsPerSecond() const

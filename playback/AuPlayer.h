@@ -84,7 +84,7 @@ public:
     bool isMuted() const { return m_muted; }
     void reloadFilters();
     /// Playback speed, 0.5 to 2 (held to that range), the pitch kept. A change
-    /// while playing is heard at once, from the position being heard.
+    /// while playing is heard once the output has played what it holds.
     void setSpeed(double speed);
     double speed() const { return m_speed; }
     /// Bits per second of the recording's audio (not of the played audio).

@@ -25,7 +25,7 @@ TimeStretchDevice::TimeStretchDevice(AuConverterIODevice *source, QObject *paren
     m_stretcher->setChannels(1);
     // A source that waited for its file asks for the next pull; so do we.
     connect(m_source, &QIODevice::readyRead, this, &QIODevice::readyRead);
-    m_segments.push_back({ 0, m_source->pos(), 1.0 });
+    m_segments.push_back({ 0, m_source->pos(), 1.0, false });
 }
 
 TimeStretchDevice::~TimeStretchDevice() = default;
@@ -41,7 +41,7 @@ void TimeStretchDevice::setSpeed(double speed)
     const qint64 at = recordingPositionLocked(m_delivered);
     m_speed = speed;
     m_stretcher->setTempo(speed);
-    startSegmentLocked(at);
+    startSegmentLocked(at, false);
 }
 
 double TimeStretchDevice::speed() const
@@ -58,20 +58,22 @@ bool TimeStretchDevice::seekRecording(qint64 position)
     m_stretcher->clear();
     m_holding = false;
     m_flushed = false;
-    startSegmentLocked(m_source->pos());
+    startSegmentLocked(m_source->pos(), true);
     return true;
 }
 
-void TimeStretchDevice::startSegmentLocked(qint64 recordingStart)
+void TimeStretchDevice::startSegmentLocked(qint64 recordingStart, bool jump)
 {
     // Segments the output has passed are no longer asked for, but the output
     // still plays what it holds of the last ones (up to its buffer).
     constexpr std::size_t kKept = 16;
     if (m_segments.size() >= kKept)
         m_segments.erase(m_segments.begin(), m_segments.end() - kKept / 2);
-    if (!m_segments.empty() && m_segments.back().outputStart == m_delivered)
+    if (!m_segments.empty() && m_segments.back().outputStart == m_delivered) {
+        jump = jump || m_segments.back().jump;
         m_segments.pop_back();
-    m_segments.push_back({ m_delivered, recordingStart, m_speed });
+    }
+    m_segments.push_back({ m_delivered, recordingStart, m_speed, jump });
 }
 
 qint64 TimeStretchDevice::deliveredBytes() const
@@ -88,6 +90,11 @@ qint64 TimeStretchDevice::recordingPosition(qint64 played) const
 
 qint64 TimeStretchDevice::recordingPositionLocked(qint64 played) const
 {
+    const Segment &last = m_segments.back();
+    if (last.jump && played < last.outputStart) {
+        const qint64 before = qint64(std::llround(double(last.outputStart - played) * last.speed));
+        return std::max<qint64>(last.recordingStart - before, 0) & ~qint64(1);
+    }
     auto segment = std::find_if(m_segments.rbegin(), m_segments.rend(),
         [played](const Segment &s) { return s.outputStart <= played; });
     const Segment &s = segment == m_segments.rend() ? m_segments.front() : *segment;

@@ -45,7 +45,10 @@ public:
     /// Bytes handed out by reads since construction.
     qint64 deliveredBytes() const;
     /// The recording position (bytes, a whole sample) of the sound at output
-    /// byte `played`, counted like `deliveredBytes()`.
+    /// byte `played`, counted like `deliveredBytes()`. After a seek, the
+    /// output still to be played before the new place counts back from it,
+    /// so the position shows the jump at once and reaches the new place when
+    /// its sound does.
     qint64 recordingPosition(qint64 played) const;
 
 protected:
@@ -59,12 +62,13 @@ private:
         qint64 outputStart;
         qint64 recordingStart;
         double speed;
+        bool jump; ///< a seek: the output before it still plays the old place
     };
 
     qint64 stretched(char *data, qint64 maxSize);
     bool feedSource();
     qint64 recordingPositionLocked(qint64 played) const;
-    void startSegmentLocked(qint64 recordingStart);
+    void startSegmentLocked(qint64 recordingStart, bool jump);
 
     AuConverterIODevice *m_source;
     std::unique_ptr<soundtouch::SoundTouch> m_stretcher;
