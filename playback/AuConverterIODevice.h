@@ -121,7 +121,8 @@ private:
     float m_volume = 1.0f;
 };
 
-/// Leaves every block as it is (the waveform reader's postprocessor).
+/// Leaves every block as it is (the waveform reader's, and any device's
+/// without a postprocessor of its own).
 class NullPostprocessor : public AuConverterIODevice::Postprocessor {
 public:
     void process(qint64, char *, qint64) override { }
