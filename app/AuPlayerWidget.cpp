@@ -387,11 +387,6 @@ qint64 AuPlayerWidget::position() const
     return m_player->position();
 }
 
-qint64 AuPlayerWidget::heardPosition() const
-{
-    return m_player->heardPosition();
-}
-
 const QList<int> &AuPlayerWidget::speedSteps()
 {
     static const QList<int> steps { 50, 75, 100, 125, 150, 175, 200 };

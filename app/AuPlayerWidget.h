@@ -58,9 +58,6 @@ public:
 
     /// The read position in bytes within the recording being played.
     qint64 position() const;
-    /// The position being heard, in bytes of the recording (the waveform's
-    /// marker and the read-out follow it whatever the speed).
-    qint64 heardPosition() const;
     /// Moves the position by `seconds` (negative: back), held to the start
     /// and the end; only while a recording plays or is paused.
     void skip(int seconds);

@@ -253,8 +253,8 @@ void AuPlayer::setSpeed(double speed)
     m_speed = speed;
     if (!m_stretch)
         return;
-    // What the output already holds (half a second) plays at the old speed;
-    // restarting the output to drop it would cost a longer gap.
+    // What the output already holds (up to a second) plays at the old speed:
+    // restarting the output to drop it costs a longer gap on a busy machine.
     m_stretch->setSpeed(speed);
 }
 

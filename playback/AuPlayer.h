@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AuConverterIODevice.h"
+
 #include <QAudio>
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -9,8 +11,6 @@
 
 #include <functional>
 #include <memory>
-
-#include "AuConverterIODevice.h"
 
 class QAudioSink;
 class TimeStretchDevice;
