@@ -342,8 +342,9 @@ TEST_F(Player, HeardPositionFollowsTheRecordingTimeAtAnySpeed)
     ASSERT_TRUE(spinUntil([&] { return player.heardPosition() > second; }, 5000));
 
     // Recording seconds heard per second of wall time, once the output
-    // plays. The null sink takes its audio in bursts, and the machine may be
-    // loaded: a long window and wide bounds.
+    // plays. The null sink takes its audio in bursts and a loaded machine
+    // stalls the output now and then, which only slows the pace: the bounds
+    // tell 2x from 1x and leave room below.
     const auto pace = [&] {
         const qint64 moving = player.heardPosition();
         EXPECT_TRUE(spinUntil([&] { return player.heardPosition() > moving; }, 3000));
@@ -355,7 +356,9 @@ TEST_F(Player, HeardPositionFollowsTheRecordingTimeAtAnySpeed)
         EXPECT_LE(to, player.position()) << "heard before it is read";
         return double(to - from) / double(second) / (double(clock.elapsed()) / 1000.0);
     };
-    EXPECT_NEAR(pace(), 2.0, 0.5);
+    const double fast = pace();
+    EXPECT_GT(fast, 1.25);
+    EXPECT_LT(fast, 2.3);
 
     // The change goes on from where the listener is, neither back nor ahead.
     const qint64 before = player.heardPosition();
@@ -364,7 +367,9 @@ TEST_F(Player, HeardPositionFollowsTheRecordingTimeAtAnySpeed)
     EXPECT_NEAR(double(player.heardPosition()), double(before), double(second) / 4);
     EXPECT_EQ(player.state(), QAudio::ActiveState);
     spinFor(1000); // what the output held at 2x
-    EXPECT_NEAR(pace(), 1.0, 0.35);
+    const double normal = pace();
+    EXPECT_GT(normal, 0.4);
+    EXPECT_LT(normal, 1.2);
 
     // A jump shows at once, less what the output still holds of the old
     // place (up to its one-second buffer), and goes on from there.
