@@ -328,9 +328,10 @@ void AuPlayerWidget::setUpKeyboard()
     connect(m_actSlower, &QAction::triggered, this, [this] { stepSpeed(-1); });
     m_actFaster = addKeyboardAction(tr("Faster"), QKeySequence(Qt::Key_BracketRight));
     connect(m_actFaster, &QAction::triggered, this, [this] { stepSpeed(1); });
-    const QString speedTip = tr("Playback speed, the pitch kept (%1: %2, %3: %4)")
-                                 .arg(m_actSlower->text(), m_actSlower->shortcut().toString(QKeySequence::NativeText),
-                                     m_actFaster->text(), m_actFaster->shortcut().toString(QKeySequence::NativeText));
+    const QString speedTip
+        = tr("Playback speed, the pitch kept (%1: %2, %3: %4)")
+              .arg(m_actSlower->text(), m_actSlower->shortcut().toString(QKeySequence::NativeText),
+                  m_actFaster->text(), m_actFaster->shortcut().toString(QKeySequence::NativeText));
     m_ui->cmbSpeed->setToolTip(speedTip);
     m_ui->lblSpeed->setToolTip(speedTip);
 

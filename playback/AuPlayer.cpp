@@ -202,7 +202,8 @@ qint64 AuPlayer::heardPosition() const
     // The output has played part of what it was given; the stretch stage
     // knows where in the recording that part ends.
     const qint64 given = m_stretch->deliveredBytes() - m_deliveredAtStart;
-    const qint64 played = std::clamp<qint64>(m_output->processedUSecs() * (bitsPerSecond() / 8) / 1000000, 0, given);
+    const qint64 played
+        = std::clamp<qint64>(m_output->processedUSecs() * (bitsPerSecond() / 8) / 1000000, 0, given);
     return std::min(m_stretch->recordingPosition(m_deliveredAtStart + played), position) & ~qint64(1);
 }
 

@@ -132,7 +132,8 @@ bool TimeStretchDevice::feedSource()
     // A source that waits for its file has not ended, nor may one that
     // follows a growing recording say atEnd() while the writer goes on:
     // flushing pads the stretch with a moment of silence.
-    if (got == 0 && !m_flushed && m_source->atEnd() && !m_source->waitingForFile() && m_source->failure().isEmpty()) {
+    if (got == 0 && !m_flushed && m_source->atEnd() && !m_source->waitingForFile()
+        && m_source->failure().isEmpty()) {
         m_stretcher->flush();
         m_flushed = true;
         return true;

@@ -51,8 +51,9 @@ qint64 drain(AuConverterIODevice &device, qint64 block)
 void FilteredPlaybackDecode(benchmark::State &state)
 {
     for (auto _ : state) {
-        AuConverterIODevice device(gPath, nullptr, true,
-            std::make_shared<TestPostprocessor>([] { return FilterBands { FilterBand { true, 1900, 2200 } }; }));
+        AuConverterIODevice device(gPath, nullptr, true, std::make_shared<TestPostprocessor>([] {
+            return FilterBands { FilterBand { true, 1900, 2200 } };
+        }));
         device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         benchmark::DoNotOptimize(drain(device, AuConverterIODevice::kPlaybackBlock));
     }

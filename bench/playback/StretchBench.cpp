@@ -78,15 +78,17 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
-    const auto file = std::filesystem::temp_directory_path() / ("tessmar-stretch-bench-" + std::to_string(::getpid()) + ".au");
+    const auto file = std::filesystem::temp_directory_path()
+        / ("tessmar-stretch-bench-" + std::to_string(::getpid()) + ".au");
     testsupport::XavFixture().audio(testsupport::audioPattern(kSeconds * 8000, 5)).writeTo(file);
     gPath = QString::fromStdString(file.string());
 
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double stretchMs = reporter.ms("Stretch150") - reporter.ms("NormalSpeed");
-    std::cout << "\nstretch at 1.5x: " << stretchMs / kSeconds << " ms of CPU per second of audio = "
-              << stretchMs / kSeconds / 10.0 << " % of one core (goal < 5 %)\n";
+    std::cout << "\nstretch at 1.5x: " << stretchMs / kSeconds
+              << " ms of CPU per second of audio = " << stretchMs / kSeconds / 10.0
+              << " % of one core (goal < 5 %)\n";
     std::filesystem::remove(file);
     return 0;
 }

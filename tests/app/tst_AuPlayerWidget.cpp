@@ -8,14 +8,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 class tst_AuPlayerWidget : public QObject {
     Q_OBJECT
@@ -114,7 +114,9 @@ private Q_SLOTS:
         QCOMPARE(player.findChild<QToolButton *>("btnSkipBack")->text(), QStringLiteral("-5 s"));
         QCOMPARE(player.findChild<QToolButton *>("btnSkipForward")->text(), QStringLiteral("+5 s"));
         const QString speedTip = player.findChild<QComboBox *>("cmbSpeed")->toolTip();
-        QVERIFY2(speedTip.contains(QLatin1String("Slower: [")) && speedTip.contains(QLatin1String("Faster: ]")), qPrintable(speedTip));
+        QVERIFY2(
+            speedTip.contains(QLatin1String("Slower: [")) && speedTip.contains(QLatin1String("Faster: ]")),
+            qPrintable(speedTip));
     }
 
     void keysWorkFromTheTableAndLeaveTextFieldsAlone()

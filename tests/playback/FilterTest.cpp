@@ -142,7 +142,8 @@ TEST_F(FilterSettings, BandEnabledInTheSettingsCutsTheNextBlockOfAPlayingDevice)
     testsupport::TempDir dir;
     const auto input = tone(1000, 10000, 4 * 8000);
     const auto path = writeRecording(dir, "tone.au", toUlaw(input));
-    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true, std::make_shared<TestPostprocessor>(readFilterBands));
+    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true,
+        std::make_shared<TestPostprocessor>(readFilterBands));
     ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     const auto readSamples = [&device](std::size_t count) {
         QByteArray bytes;

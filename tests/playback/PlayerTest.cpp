@@ -305,7 +305,8 @@ TEST_F(Player, SpeedChangesThePlayedDurationAndKeepsThePitch)
         SCOPED_TRACE(testing::Message() << c.speed << "x");
         SinkCapture capture(QString::fromUtf8(m_device.id()));
         ASSERT_TRUE(capture.started());
-        ASSERT_TRUE(spinUntil([&] { return capture.collect() >= 2 * kWindow; }, 5000)) << "the monitor delivers nothing";
+        ASSERT_TRUE(spinUntil([&] { return capture.collect() >= 2 * kWindow; }, 5000))
+            << "the monitor delivers nothing";
 
         AuPlayer player(m_device);
         player.setVolume(1.0f);

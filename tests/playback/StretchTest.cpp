@@ -31,10 +31,12 @@ std::vector<std::int16_t> readAll(QIODevice &device, qint64 limit = qint64(1) <<
 class Stretch : public ::testing::Test {
 protected:
     /// A decoder of `audio` with `filters`, and the stretch stage over it.
-    void open(const std::vector<std::int16_t> &audio, std::shared_ptr<AuConverterIODevice::Postprocessor> filters = {})
+    void open(const std::vector<std::int16_t> &audio,
+        std::shared_ptr<AuConverterIODevice::Postprocessor> filters = {})
     {
         const auto path = writeRecording(m_dir, "stretch.au", toUlaw(audio));
-        m_decoder = std::make_unique<AuConverterIODevice>(QString::fromStdString(path.string()), nullptr, true, std::move(filters));
+        m_decoder = std::make_unique<AuConverterIODevice>(
+            QString::fromStdString(path.string()), nullptr, true, std::move(filters));
         ASSERT_TRUE(m_decoder->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         m_stretch = std::make_unique<TimeStretchDevice>(m_decoder.get());
         ASSERT_TRUE(m_stretch->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
@@ -56,7 +58,8 @@ TEST_P(StretchSpeeds, ToneLastsOneOverTheSpeedAtItsOwnPitchAndEndsAtTheRecording
     const auto output = readAll(*m_stretch);
 
     EXPECT_NEAR(double(output.size()), double(input.size()) / speed, double(input.size()) * 0.005);
-    EXPECT_NEAR(toneFrequency(output, output.size() / 4, output.size() / 2), 1000.0, 5.0) << "the pitch is kept";
+    EXPECT_NEAR(toneFrequency(output, output.size() / 4, output.size() / 2), 1000.0, 5.0)
+        << "the pitch is kept";
     EXPECT_TRUE(m_decoder->atEnd());
     EXPECT_EQ(m_stretch->deliveredBytes(), qint64(2 * output.size()));
     EXPECT_NEAR(double(m_stretch->recordingPosition(m_stretch->deliveredBytes())), double(m_decoder->size()),
