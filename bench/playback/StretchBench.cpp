@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -57,9 +58,17 @@ class TimeReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const auto &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        // CPU time: the machine may be shared, and the cost is what counts.
+        // The median where repetitions give one, else the last run.
+        for (const auto &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !m_median.count(run.run_name.function_name)))
                 m_ms[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (median)
+                m_median.insert(run.run_name.function_name);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double ms(const std::string &name) const
@@ -70,6 +79,7 @@ public:
 
 private:
     std::map<std::string, double> m_ms;
+    std::set<std::string> m_median;
 };
 
 } // namespace
