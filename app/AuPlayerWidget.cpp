@@ -1,7 +1,9 @@
 #include "AuPlayerWidget.h"
 
 #include "AuPlayer.h"
+#include "FilterBandSettings.h"
 #include "ProgramSettings.h"
+#include "TestPostprocessor.h"
 #include "ui_AuPlayerWidget.h"
 
 #include <QAbstractButton>
@@ -12,13 +14,18 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMediaDevices>
+#include <QSignalBlocker>
 #include <QStyle>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr int kPollMs = 200;
 constexpr int kShortSkipSeconds = 5;
 constexpr int kLongSkipSeconds = 30;
+constexpr int kNormalSpeed = 100;
 
 QString twoDigits(qint64 value)
 {
@@ -35,7 +42,10 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     // Named before the form is built, which connects on_gui_timer_timeout.
     m_timer->setObjectName(QStringLiteral("gui_timer"));
     m_ui->setupUi(this);
-    m_player = new AuPlayer(QMediaDevices::defaultAudioOutput(), this);
+    // Each recording gets a filter chain of its own, with the bands of the
+    // settings (read again by reloadSettings()).
+    m_player = new AuPlayer(QMediaDevices::defaultAudioOutput(), this,
+        [] { return std::make_shared<TestPostprocessor>(readFilterBands); });
     m_player->setVolume(volume());
     m_timer->start(kPollMs);
     connect(m_ui->btnAudioFirst, &QToolButton::clicked, this, &AuPlayerWidget::firstRequested);
@@ -49,6 +59,14 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateVolumeControls();
+    {
+        // Normal speed until the saved one is applied, which filling the
+        // list must not overwrite.
+        const QSignalBlocker quiet(m_ui->cmbSpeed);
+        for (int percent : speedSteps())
+            m_ui->cmbSpeed->addItem(QStringLiteral("%1×").arg(double(percent) / 100.0), percent);
+        m_ui->cmbSpeed->setCurrentIndex(int(speedSteps().indexOf(kNormalSpeed)));
+    }
     // The read-out keeps its width whatever it shows: a long message is
     // elided, never widening the window.
     m_ui->lblAudioPosition->setSizeText(QStringLiteral("00:00:00:00 / 00:00:00:00 (00:00:00)"));
@@ -136,6 +154,7 @@ void AuPlayerWidget::applySavedSettings()
 {
     setAudioDevice(outputDeviceNamed(Settings::Preferences::readAudioDeviceName()));
     setVolume(float(Settings::Playback::readVolume()) / 100.0f);
+    setSpeedPercent(Settings::Playback::readSpeedPercent());
     setWaveColors(readWaveColors());
 }
 
@@ -238,10 +257,13 @@ void AuPlayerWidget::on_gui_timer_timeout()
         }
     } else {
         const int bytesPerSecond = m_player->bitsPerSecond() / 8;
-        updatePositionLabel(bytesPerSecond > 0 ? m_player->position() / bytesPerSecond : 0);
+        // What is being heard, in the recording's time: the decoder reads
+        // ahead by what the output holds, more so at a higher speed.
+        const qint64 heard = m_player->heardPosition();
+        updatePositionLabel(bytesPerSecond > 0 ? heard / bytesPerSecond : 0);
         if (wave->total() != quint32(m_player->size()))
             wave->setTotal(quint32(m_player->size()));
-        wave->setPosition(int(m_player->position()));
+        wave->setPosition(int(heard));
     }
     const bool loaded = m_recording && (state == QAudio::ActiveState || state == QAudio::SuspendedState);
     for (QAction *action : m_actPositionMoves)
@@ -300,6 +322,18 @@ void AuPlayerWidget::setUpKeyboard()
     m_actMute->setCheckable(true);
     connect(m_actMute, &QAction::toggled, this, &AuPlayerWidget::setMuted);
     m_ui->btnMute->setDefaultAction(m_actMute);
+    m_actions << nullptr;
+
+    m_actSlower = addKeyboardAction(tr("Slower"), QKeySequence(Qt::Key_BracketLeft));
+    connect(m_actSlower, &QAction::triggered, this, [this] { stepSpeed(-1); });
+    m_actFaster = addKeyboardAction(tr("Faster"), QKeySequence(Qt::Key_BracketRight));
+    connect(m_actFaster, &QAction::triggered, this, [this] { stepSpeed(1); });
+    const QString speedTip
+        = tr("Playback speed, the pitch kept (%1: %2, %3: %4)")
+              .arg(m_actSlower->text(), m_actSlower->shortcut().toString(QKeySequence::NativeText),
+                  m_actFaster->text(), m_actFaster->shortcut().toString(QKeySequence::NativeText));
+    m_ui->cmbSpeed->setToolTip(speedTip);
+    m_ui->lblSpeed->setToolTip(speedTip);
 
     // The buttons show the actions' short texts; the menu shows the long ones.
     m_actPositionMoves[0]->setIconText(QStringLiteral("-%1 s").arg(kShortSkipSeconds));
@@ -352,6 +386,42 @@ void AuPlayerWidget::playOrPause()
 qint64 AuPlayerWidget::position() const
 {
     return m_player->position();
+}
+
+const QList<int> &AuPlayerWidget::speedSteps()
+{
+    static const QList<int> steps { 50, 75, 100, 125, 150, 175, 200 };
+    return steps;
+}
+
+void AuPlayerWidget::setSpeedPercent(int percent)
+{
+    const QList<int> &steps = speedSteps();
+    const auto nearest = std::min_element(steps.begin(), steps.end(),
+        [percent](int a, int b) { return std::abs(a - percent) < std::abs(b - percent); });
+    m_ui->cmbSpeed->setCurrentIndex(int(nearest - steps.begin()));
+}
+
+int AuPlayerWidget::speedPercent() const
+{
+    return m_ui->cmbSpeed->currentData().toInt();
+}
+
+void AuPlayerWidget::stepSpeed(int steps)
+{
+    const int index = std::clamp(m_ui->cmbSpeed->currentIndex() + steps, 0, m_ui->cmbSpeed->count() - 1);
+    m_ui->cmbSpeed->setCurrentIndex(index);
+}
+
+void AuPlayerWidget::on_cmbSpeed_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    const int percent = speedPercent();
+    m_player->setSpeed(double(percent) / 100.0);
+    m_actSlower->setEnabled(index > 0);
+    m_actFaster->setEnabled(index < m_ui->cmbSpeed->count() - 1);
+    Settings::Playback::saveSpeedPercent(percent);
 }
 
 void AuPlayerWidget::skip(int seconds)

@@ -50,6 +50,11 @@ public:
     float volume() const;
     void setMuted(bool muted);
     bool isMuted() const;
+    /// Playback speed in percent, one of `speedSteps()` (another value takes
+    /// the nearest step); the pitch is kept.
+    void setSpeedPercent(int percent);
+    int speedPercent() const;
+    static const QList<int> &speedSteps();
 
     /// The read position in bytes within the recording being played.
     qint64 position() const;
@@ -94,6 +99,8 @@ private Q_SLOTS:
     void playOrPause();
     void toStart();
     void toEnd();
+    void on_cmbSpeed_currentIndexChanged(int index);
+    void stepSpeed(int steps);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,4 +125,6 @@ private:
     QAction *m_actPrevious = nullptr;
     QAction *m_actNext = nullptr;
     QAction *m_actMute = nullptr;
+    QAction *m_actSlower = nullptr;
+    QAction *m_actFaster = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ConfigurationExceptions.h"
 
 #include "DetectorConfigFiles.h"
+#include "FilterBandSettings.h"
 #include "FilterSettingsWidget.h"
 #include "ProgramSettings.h"
 #include "RecentsList.h"

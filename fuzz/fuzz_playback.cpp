@@ -2,9 +2,10 @@
 // recording from the input, decoded through the band-reject filter chain to
 // the end. The device delivers the PCM it says it holds, never more.
 #include "AuConverterIODevice.h"
-#include "FilterBands.h"
+#include "FilterBandSettings.h"
 #include "FuzzSupport.h"
 #include "ProgramSettings.h"
+#include "TestPostprocessor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::string recordingPath = fuzz::scratchFolder() + "/playback.au";
     fuzz::writeFile(recordingPath, input.rest(), input.restSize());
 
-    // The bands as the preferences read them: any numbers at all.
-    (void)readFilterBands();
-
+    // The bands as the preferences read them (any numbers at all), in the
+    // filter chain as the player builds it.
     try {
-        AuConverterIODevice device(QString::fromStdString(recordingPath), nullptr, true);
+        AuConverterIODevice device(QString::fromStdString(recordingPath), nullptr, true,
+            std::make_shared<TestPostprocessor>(readFilterBands));
         if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return 0;
         const qint64 announced = device.size();

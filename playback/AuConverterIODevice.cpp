@@ -1,7 +1,6 @@
 #include "AuConverterIODevice.h"
 
 #include "LocalPath.h"
-#include "TestPostprocessor.h"
 #include "file_error.h"
 #include "g711.h"
 #include "read_lock.h"
@@ -31,15 +30,11 @@ constexpr int kRetryMs = 20;
 } // namespace
 
 AuConverterIODevice::AuConverterIODevice(
-    const QString &path, QObject *parent, bool playback, std::shared_ptr<Postprocessor>)
+    const QString &path, QObject *parent, bool playback, std::shared_ptr<Postprocessor> postprocessor)
     : QIODevice(parent)
     , m_playback(playback)
+    , m_postprocessor(postprocessor ? std::move(postprocessor) : std::make_shared<NullPostprocessor>())
 {
-    qDebug() << "CREATED";
-    if (m_playback)
-        m_postprocessor = std::make_shared<TestPostprocessor>();
-    else
-        m_postprocessor = std::make_shared<NullPostprocessor>();
     m_path = path;
     const std::string name = localpath::toBytes(path);
     const std::string cannotOpen = "Can't open the recording " + path.toStdString();

@@ -15,8 +15,8 @@
 
 /// One recording's audio as a read-only, sequential device of 16-bit signed
 /// little-endian PCM, 8000 samples per second, mono. The µ-law bytes are
-/// expanded, scaled by the volume and handed to a postprocessor (the filter
-/// chain in playback mode). Positions and sizes are bytes of PCM output.
+/// expanded, scaled by the volume and handed to the postprocessor its owner
+/// gave it (the player's filter chain). Positions and sizes are bytes of PCM output.
 ///
 /// The file stays open from construction to `close()`: a recording deleted
 /// or renamed meanwhile plays on to its end. Each read takes the file's shared
@@ -48,9 +48,10 @@ public:
     static constexpr qint64 kPlaybackBlock = 2046;
     static constexpr qint64 kPlainBlock = 22506;
 
-    /// Playback mode installs the band-reject filter chain (and loads its
-    /// settings at once); plain mode filters nothing. The postprocessor
-    /// argument is ignored, as the mode decides. Throws std::runtime_error
+    /// `postprocessor` filters each block (the owner builds it, for instance
+    /// the player's band-reject chain); without one nothing is filtered.
+    /// Playback mode reads small blocks and never waits for a writer's
+    /// lock; plain mode reads large blocks. Throws std::runtime_error
     /// when the file cannot be opened, or when a writer holds its lock (the
     /// constructor runs on the user-interface thread and does not wait).
     AuConverterIODevice(const QString &path, QObject *parent, bool playback,
@@ -120,7 +121,8 @@ private:
     float m_volume = 1.0f;
 };
 
-/// Leaves every block as it is (the waveform reader's postprocessor).
+/// Leaves every block as it is (the waveform reader's, and any device's
+/// without a postprocessor of its own).
 class NullPostprocessor : public AuConverterIODevice::Postprocessor {
 public:
     void process(qint64, char *, qint64) override { }

@@ -1,6 +1,7 @@
 #include "AuPlayer.h"
 
 #include "AuConverterIODevice.h"
+#include "TimeStretchDevice.h"
 
 #include <QAudioSink>
 #include <QDebug>
@@ -26,8 +27,9 @@ QAudioFormat AuPlayer::audioFormat()
     return format;
 }
 
-AuPlayer::AuPlayer(const QAudioDevice &device, QObject *parent)
+AuPlayer::AuPlayer(const QAudioDevice &device, QObject *parent, FilterFactory filters)
     : QObject(parent)
+    , m_filters(std::move(filters))
 {
     if (!setDevice(device))
         m_status = tr("No audio output device");
@@ -93,6 +95,9 @@ bool AuPlayer::play(const QString &path)
     // Unbuffered: a seek must not leave stale audio in the device's buffer.
     m_decoder->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_decoder->setVolume(audibleVolume());
+    m_stretch = new TimeStretchDevice(m_decoder, this);
+    m_stretch->setSpeed(m_speed);
+    m_stretch->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_status.clear();
     startOutput();
     return true;
@@ -100,21 +105,29 @@ bool AuPlayer::play(const QString &path)
 
 AuConverterIODevice *AuPlayer::createDecoder(const QString &path)
 {
-    return new AuConverterIODevice(path, this, true);
+    return new AuConverterIODevice(path, this, true, makeFilters());
+}
+
+std::shared_ptr<AuConverterIODevice::Postprocessor> AuPlayer::makeFilters() const
+{
+    if (m_filters)
+        return m_filters();
+    return std::make_shared<NullPostprocessor>();
 }
 
 void AuPlayer::startOutput()
 {
     m_output->setBufferSize(kBufferBytes);
-    m_deliveredAtStart = m_decoder->deliveredBytes();
+    m_deliveredAtStart = m_stretch->deliveredBytes();
     m_lastProcessed = -1;
-    m_output->start(m_decoder);
+    m_output->start(m_stretch);
 }
 
 void AuPlayer::releaseDecoder()
 {
     if (!m_decoder)
         return;
+    delete std::exchange(m_stretch, nullptr);
     m_decoder->close();
     delete m_decoder;
     m_decoder = nullptr;
@@ -143,7 +156,7 @@ bool AuPlayer::resume()
 bool AuPlayer::drained()
 {
     const qint64 processed = m_output->processedUSecs();
-    const qint64 given = m_decoder ? m_decoder->deliveredBytes() - m_deliveredAtStart : 0;
+    const qint64 given = m_stretch ? m_stretch->deliveredBytes() - m_deliveredAtStart : 0;
     const qint64 bytesPerSecond = bitsPerSecond() / 8;
     if (processed * bytesPerSecond / 1000000 >= given)
         return true;
@@ -186,10 +199,12 @@ qint64 AuPlayer::heardPosition() const
     const qint64 position = m_decoder->pos();
     if (!m_output || m_output->state() == QAudio::StoppedState)
         return position;
-    const qint64 given = m_decoder->deliveredBytes() - m_deliveredAtStart;
-    const qint64 played = m_output->processedUSecs() * (bitsPerSecond() / 8) / 1000000;
-    const qint64 queued = std::clamp<qint64>(given - played, 0, given);
-    return std::max<qint64>(position - queued, 0) & ~qint64(1);
+    // The output has played part of what it was given; the stretch stage
+    // knows where in the recording that part ends.
+    const qint64 given = m_stretch->deliveredBytes() - m_deliveredAtStart;
+    const qint64 played
+        = std::clamp<qint64>(m_output->processedUSecs() * (bitsPerSecond() / 8) / 1000000, 0, given);
+    return std::min(m_stretch->recordingPosition(m_deliveredAtStart + played), position) & ~qint64(1);
 }
 
 qint64 AuPlayer::size() const
@@ -199,8 +214,8 @@ qint64 AuPlayer::size() const
 
 qint64 AuPlayer::seek(qint64 position)
 {
-    if (m_decoder)
-        m_decoder->seek(position);
+    if (m_stretch)
+        m_stretch->seekRecording(position);
     return this->position();
 }
 
@@ -229,6 +244,19 @@ void AuPlayer::reloadFilters()
 {
     if (m_decoder)
         m_decoder->reloadPostprocessor();
+}
+
+void AuPlayer::setSpeed(double speed)
+{
+    speed = std::clamp(speed, TimeStretchDevice::kMinSpeed, TimeStretchDevice::kMaxSpeed);
+    if (speed == m_speed)
+        return;
+    m_speed = speed;
+    if (!m_stretch)
+        return;
+    // What the output already holds (up to a second) plays at the old speed:
+    // restarting the output to drop it costs a longer gap on a busy machine.
+    m_stretch->setSpeed(speed);
 }
 
 int AuPlayer::bitsPerSecond() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AuConverterIODevice.h"
+
 #include <QAudio>
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -7,21 +9,31 @@
 #include <QObject>
 #include <QString>
 
-class AuConverterIODevice;
+#include <functional>
+#include <memory>
+
 class QAudioSink;
+class TimeStretchDevice;
 
 /// Plays one recording at a time through an audio output device: owns the
-/// output and the decoding device of the recording being played.
+/// output and the decoding device of the recording being played, with the
+/// filter chain its owner describes and at the speed chosen. Positions are
+/// in the recording's time whatever the speed.
 /// User-interface thread only (the output pulls the audio on that thread).
 class AuPlayer : public QObject {
     Q_OBJECT
 public:
+    /// Makes the postprocessor of each recording played (a fresh one per
+    /// recording: a filter's state does not carry from one call to the next).
+    using FilterFactory = std::function<std::shared_ptr<AuConverterIODevice::Postprocessor>()>;
+
     /// 8000 Hz, mono, 16-bit signed: exactly what the decoding device delivers.
     static QAudioFormat audioFormat();
 
     /// With a null or unsuitable device the player has no output and plays
     /// nothing (`hasOutput()` is false) until `setDevice` succeeds.
-    explicit AuPlayer(const QAudioDevice &device, QObject *parent = nullptr);
+    /// Without `filters` the audio is played unfiltered.
+    explicit AuPlayer(const QAudioDevice &device, QObject *parent = nullptr, FilterFactory filters = {});
     ~AuPlayer() override;
 
     /// Switches the output, keeping the paused state; playback goes on from
@@ -71,12 +83,19 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return m_muted; }
     void reloadFilters();
+    /// Playback speed, 0.5 to 2 (held to that range), the pitch kept. A change
+    /// while playing is heard once the output has played what it holds.
+    void setSpeed(double speed);
+    double speed() const { return m_speed; }
+    /// Bits per second of the recording's audio (not of the played audio).
     int bitsPerSecond() const;
 
 protected:
     /// The decoding device for `path`, in playback mode, owned by this
     /// player; throws when the file cannot be opened.
     virtual AuConverterIODevice *createDecoder(const QString &path);
+    /// A fresh postprocessor from the owner's factory, or none.
+    std::shared_ptr<AuConverterIODevice::Postprocessor> makeFilters() const;
 
 private:
     void startOutput();
@@ -84,8 +103,11 @@ private:
     bool drained();
     float audibleVolume() const { return m_muted ? 0.0f : m_volume; }
 
+    FilterFactory m_filters;
     QString m_path;
     AuConverterIODevice *m_decoder = nullptr;
+    TimeStretchDevice *m_stretch = nullptr; ///< reads m_decoder for the output
+    double m_speed = 1.0;
     QAudioSink *m_output = nullptr;
     QAudioDevice m_device;
     float m_volume = 1.0f;

@@ -5,7 +5,7 @@
 tessmar_build_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev
-  libssl-dev libkissfft-dev libxml2-dev
+  libssl-dev libkissfft-dev libxml2-dev libsoundtouch-dev
   espeak-ng sox
 )
 tessmar_runtime_packages=(

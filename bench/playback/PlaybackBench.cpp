@@ -7,7 +7,7 @@
 // Prints the ratios against the baselines.
 #include "AuConverterIODevice.h"
 #include "AuWaveWidgetDataProvider.h"
-#include "FilterBands.h"
+#include "TestPostprocessor.h"
 #include "WaveformRenderer.h"
 #include "XavFixture.h"
 #include "g711.h"
@@ -51,7 +51,9 @@ qint64 drain(AuConverterIODevice &device, qint64 block)
 void FilteredPlaybackDecode(benchmark::State &state)
 {
     for (auto _ : state) {
-        AuConverterIODevice device(gPath, nullptr, true);
+        AuConverterIODevice device(gPath, nullptr, true, std::make_shared<TestPostprocessor>([] {
+            return FilterBands { FilterBand { true, 1900, 2200 } };
+        }));
         device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         benchmark::DoNotOptimize(drain(device, AuConverterIODevice::kPlaybackBlock));
     }
@@ -123,7 +125,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("tessmar-playback-bench-%1").arg(::getpid()));
-    saveFilterBands({ FilterBand { true, 1900, 2200 } });
 
     const auto file = std::filesystem::temp_directory_path() / ("tessmar-bench-" + std::to_string(::getpid()) + ".au");
     gAudio = testsupport::audioPattern(kHour, 5);

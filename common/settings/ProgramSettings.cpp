@@ -172,6 +172,7 @@ TESSMAR_SETTING(Preferences, WaveTimelineBackColor, quint32, 0xFF404040u)
 TESSMAR_SETTING(Preferences, WavePositionMarkerColor, quint32, 0xFFFF0000u)
 
 TESSMAR_SETTING(Playback, Volume, int, 100)
+TESSMAR_SETTING(Playback, SpeedPercent, int, 100)
 
 TESSMAR_SETTING(SearchFilter, Direction, QString, QStringLiteral(""))
 TESSMAR_SETTING(SearchFilter, EnableDateFiltering, bool, false)

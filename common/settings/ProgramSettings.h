@@ -102,6 +102,9 @@ namespace Playback {
 /// Percent.
 int readVolume();
 void saveVolume(int value);
+/// Playback speed in percent of normal speed.
+int readSpeedPercent();
+void saveSpeedPercent(int value);
 } // namespace Playback
 
 namespace SearchFilter {

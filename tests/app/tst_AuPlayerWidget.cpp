@@ -5,16 +5,17 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 class tst_AuPlayerWidget : public QObject {
     Q_OBJECT
@@ -104,7 +105,7 @@ private Q_SLOTS:
             QVERIFY2(action->toolTip().endsWith('(' + action->shortcut().toString(QKeySequence::NativeText) + ')'),
                 qPrintable(action->toolTip()));
         }
-        QCOMPARE(shortcuts, 10);
+        QCOMPARE(shortcuts, 12);
         const std::pair<const char *, const char *> buttons[] = { { "btnAudioPlay", "(Space)" },
             { "btnAudioPause", "(Space)" }, { "btnSkipBack", "(Left)" }, { "btnSkipForward", "(Right)" },
             { "btnAudioPrev", "(Ctrl+Up)" }, { "btnAudioNext", "(Ctrl+Down)" }, { "btnMute", "(M)" } };
@@ -112,6 +113,10 @@ private Q_SLOTS:
             QVERIFY2(player.findChild<QToolButton *>(name)->toolTip().endsWith(QLatin1String(key)), name);
         QCOMPARE(player.findChild<QToolButton *>("btnSkipBack")->text(), QStringLiteral("-5 s"));
         QCOMPARE(player.findChild<QToolButton *>("btnSkipForward")->text(), QStringLiteral("+5 s"));
+        const QString speedTip = player.findChild<QComboBox *>("cmbSpeed")->toolTip();
+        QVERIFY2(
+            speedTip.contains(QLatin1String("Slower: [")) && speedTip.contains(QLatin1String("Faster: ]")),
+            qPrintable(speedTip));
     }
 
     void keysWorkFromTheTableAndLeaveTextFieldsAlone()
@@ -177,21 +182,34 @@ private Q_SLOTS:
         QVERIFY(player->isMuted());
         QTest::keyClick(table, Qt::Key_M);
         QVERIFY(!player->isMuted());
+        // Speed steps, held to the ends of the list; a pause and the position stay.
+        auto *speed = player->findChild<QComboBox *>("cmbSpeed");
+        QTest::keyClick(table, ']');
+        QCOMPARE(player->speedPercent(), 125);
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(table, '[');
+        QCOMPARE(player->speedPercent(), 50);
+        QCOMPARE(speed->currentText(), QStringLiteral("0.5×"));
+        QTest::keyClick(table, ']');
+        QTest::keyClick(table, ']');
+        QCOMPARE(player->speedPercent(), 100);
+        QCOMPARE(player->position(), 5 * second);
 
         // Typing in a text field, and Space on a check box, stay theirs.
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        QTest::keyClicks(field, QStringLiteral("m m"));
+        QTest::keyClicks(field, QStringLiteral("m[ ]m"));
         for (Qt::Key key : { Qt::Key_Left, Qt::Key_Home, Qt::Key_Right, Qt::Key_End })
             QTest::keyClick(field, key);
         QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(field->text(), QStringLiteral("m m"));
+        QCOMPARE(field->text(), QStringLiteral("m[ ]m"));
         QCOMPARE(field->selectedText(), QStringLiteral("m"));
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
         QTest::keyClick(box, Qt::Key_Space);
         QVERIFY(box->isChecked());
         QVERIFY(!player->isMuted());
+        QCOMPARE(player->speedPercent(), 100);
         QCOMPARE(player->position(), 5 * second);
         QTest::qWait(300);
         QVERIFY(play->isEnabled()); // still paused
@@ -208,6 +226,19 @@ private Q_SLOTS:
         AuPlayerWidget player;
         player.applySavedSettings();
         QCOMPARE(player.volume(), 0.4f);
+        // The speed: the saved one, the nearest step to a stray value, and
+        // every choice kept.
+        const std::pair<int, int> speeds[] = { { 150, 150 }, { 130, 125 }, { 10, 50 }, { 900, 200 } };
+        for (const auto &[saved, shown] : speeds) {
+            Settings::Playback::saveSpeedPercent(saved);
+            AuPlayerWidget fresh;
+            QCOMPARE(fresh.speedPercent(), 100);
+            fresh.applySavedSettings();
+            QCOMPARE(fresh.speedPercent(), shown);
+            QCOMPARE(Settings::Playback::readSpeedPercent(), shown);
+        }
+        player.findChild<QComboBox *>("cmbSpeed")->setCurrentIndex(0);
+        QCOMPARE(Settings::Playback::readSpeedPercent(), 50);
         player.chooseAudioDevice(QAudioDevice()); // refused, yet remembered
         QCOMPARE(Settings::Preferences::readAudioDeviceName(), QString());
     }

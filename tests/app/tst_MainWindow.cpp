@@ -290,7 +290,8 @@ void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
             entries << action->text();
         }
     QCOMPARE(entries.first(), QStringLiteral("Play"));
-    QCOMPARE(entries.size(), 11);
+    QCOMPARE(entries.size(), 13);
+    QVERIFY(entries.contains(QStringLiteral("Slower")) && entries.contains(QStringLiteral("Faster")));
 
     auto *table = child<QTableWidget>(window, "the_table");
     QStringList rowMenu;

@@ -4,7 +4,7 @@
 // main window's player re-reading after Apply, and the size on a small screen.
 #include "CatalogMetaTypes.h"
 #include "DetectorConfigFiles.h"
-#include "FilterBands.h"
+#include "FilterBandSettings.h"
 #include "FilterSettingsWidget.h"
 #include "MainWindow.h"
 #include "ModalDriver.h"

@@ -43,6 +43,7 @@ grep -q '^\./usr/share/tessmar/timestamp/.*\.au$' <<<"$files" || fail "the packa
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the libraries dpkg-shlibdeps finds: $depends"
 grep -q 'qt6-qpa-plugins' <<<"$depends" || fail "Depends lacks qt6-qpa-plugins: $depends"
+grep -q 'libsoundtouch' <<<"$depends" || fail "Depends lacks the time-stretch library: $depends"
 grep -qE 'espeak|sox' <<<"$depends" && fail "Depends names a build-time tool: $depends"
 grep -q 'xdg-utils' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
 

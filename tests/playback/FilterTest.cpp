@@ -1,4 +1,5 @@
 #include "AuConverterIODevice.h"
+#include "FilterBandSettings.h"
 #include "FilterTestSupport.h"
 #include "PlaybackTestSupport.h"
 #include "ProgramSettings.h"
@@ -128,7 +129,7 @@ TEST_F(FilterSettings, SavedBandsReadBackAndDriveThePostprocessor)
     EXPECT_EQ(readFilterBands(), setting);
     EXPECT_EQ(Settings::Filters::readFiltersEnabled(), (QStringList { "0", "1", "0", "0", "0" }));
 
-    TestPostprocessor filter; // reads the settings
+    TestPostprocessor filter(readFilterBands);
     EXPECT_TRUE(filter.anyBandEnabled());
     const auto input = tone(3000, 10000, kLength);
     EXPECT_LT(decibels(rms(filtered(filter, input), kSettled, kLength - kSettled) / rms(input, kSettled, kLength - kSettled)), -40);
@@ -141,7 +142,8 @@ TEST_F(FilterSettings, BandEnabledInTheSettingsCutsTheNextBlockOfAPlayingDevice)
     testsupport::TempDir dir;
     const auto input = tone(1000, 10000, 4 * 8000);
     const auto path = writeRecording(dir, "tone.au", toUlaw(input));
-    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true);
+    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true,
+        std::make_shared<TestPostprocessor>(readFilterBands));
     ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     const auto readSamples = [&device](std::size_t count) {
         QByteArray bytes;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 #include <unistd.h>
@@ -84,5 +85,22 @@ private:
 [[maybe_unused]] auto *const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
+
+double toneFrequency(const std::vector<std::int16_t> &samples, std::size_t first, std::size_t count)
+{
+    double firstCrossing = -1, lastCrossing = -1;
+    int periods = 0;
+    for (std::size_t i = first + 1; i < std::min(first + count, samples.size()); ++i) {
+        if (samples[i - 1] >= 0 || samples[i] < 0)
+            continue;
+        const double at = double(i - 1) + double(samples[i - 1]) / double(samples[i - 1] - samples[i]);
+        if (firstCrossing < 0)
+            firstCrossing = at;
+        else
+            ++periods;
+        lastCrossing = at;
+    }
+    return periods > 0 ? periods * 8000.0 / (lastCrossing - firstCrossing) : 0.0;
+}
 
 } // namespace playbacktest

@@ -23,6 +23,10 @@ std::vector<std::int16_t> tone(double hertz, double amplitude, int samples);
 /// Root mean square of samples [first, first + count).
 double rms(const std::vector<std::int16_t> &samples, std::size_t first, std::size_t count);
 
+/// The frequency of a steady tone in samples [first, first + count) at
+/// 8000 Hz, from its interpolated upward zero crossings; 0 without two.
+double toneFrequency(const std::vector<std::int16_t> &samples, std::size_t first, std::size_t count);
+
 inline double decibels(double ratio)
 {
     return 20.0 * std::log10(ratio);

@@ -295,6 +295,92 @@ TEST_F(Player, MuteSilencesTheOutputAndUnmuteRestoresTheLevel)
     EXPECT_NEAR(decibels(got / level), decibels(0.125), 1.0) << "unmuted: the volume's level";
 }
 
+TEST_F(Player, SpeedChangesThePlayedDurationAndKeepsThePitch)
+{
+    const struct {
+        double speed;
+        int seconds;
+    } cases[] = { { 1.5, 10 }, { 0.5, 2 }, { 2.0, 4 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "x");
+        SinkCapture capture(QString::fromUtf8(m_device.id()));
+        ASSERT_TRUE(capture.started());
+        ASSERT_TRUE(spinUntil([&] { return capture.collect() >= 2 * kWindow; }, 5000))
+            << "the monitor delivers nothing";
+
+        AuPlayer player(m_device);
+        player.setVolume(1.0f);
+        player.setSpeed(c.speed);
+        ASSERT_TRUE(player.play(recording("tone.au", toUlaw(tone(1000, 8000, kRate * c.seconds)))));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                capture.collect();
+                return player.state() != QAudio::ActiveState;
+            },
+            int(c.seconds / c.speed * 1000) + 5000));
+        EXPECT_EQ(player.position(), player.size());
+        EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
+        spinFor(100);
+        const auto captured = capture.finish();
+
+        const auto loud = [](std::int16_t v) { return std::abs(v) > 2000; };
+        const auto first = std::find_if(captured.begin(), captured.end(), loud);
+        const auto last = std::find_if(captured.rbegin(), captured.rend(), loud);
+        ASSERT_NE(first, captured.end()) << "nothing was played";
+        const std::size_t begin = std::size_t(first - captured.begin());
+        const std::size_t span = std::size_t(captured.rend() - last) - begin;
+        EXPECT_NEAR(double(span) / kRate, c.seconds / c.speed, 0.15) << "seconds of played audio";
+        EXPECT_NEAR(toneFrequency(captured, begin + span / 4, span / 2), 1000.0, 20.0) << "the pitch is kept";
+    }
+}
+
+TEST_F(Player, HeardPositionFollowsTheRecordingTimeAtAnySpeed)
+{
+    AuPlayer player(m_device);
+    player.setSpeed(2.0);
+    ASSERT_TRUE(player.play(recording("fast.au", callAudio(30.0))));
+    const qint64 second = 2 * kRate;
+    ASSERT_TRUE(spinUntil([&] { return player.heardPosition() > second; }, 5000));
+
+    // Recording seconds heard per second of wall time, once the output
+    // plays. The null sink takes its audio in bursts and a loaded machine
+    // stalls the output now and then, which only slows the pace: the bounds
+    // tell 2x from 1x and leave room below.
+    const auto pace = [&] {
+        const qint64 moving = player.heardPosition();
+        EXPECT_TRUE(spinUntil([&] { return player.heardPosition() > moving; }, 3000));
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 from = player.heardPosition();
+        spinFor(3000);
+        const qint64 to = player.heardPosition();
+        EXPECT_LE(to, player.position()) << "heard before it is read";
+        return double(to - from) / double(second) / (double(clock.elapsed()) / 1000.0);
+    };
+    const double fast = pace();
+    EXPECT_GT(fast, 1.25);
+    EXPECT_LT(fast, 2.3);
+
+    // The change goes on from where the listener is, neither back nor ahead.
+    const qint64 before = player.heardPosition();
+    player.setSpeed(1.0);
+    EXPECT_EQ(player.speed(), 1.0);
+    EXPECT_NEAR(double(player.heardPosition()), double(before), double(second) / 4);
+    EXPECT_EQ(player.state(), QAudio::ActiveState);
+    spinFor(1000); // what the output held at 2x
+    const double normal = pace();
+    EXPECT_GT(normal, 0.4);
+    EXPECT_LT(normal, 1.2);
+
+    // A jump shows at once, less what the output still holds of the old
+    // place (up to its one-second buffer), and goes on from there.
+    const qint64 target = 20 * second;
+    EXPECT_EQ(player.seek(target), target);
+    EXPECT_LE(player.heardPosition(), target);
+    EXPECT_GT(player.heardPosition(), target - second * 5 / 4);
+    EXPECT_TRUE(spinUntil([&] { return player.heardPosition() > target + second / 2; }, 5000));
+}
+
 TEST_F(Player, SwitchingTheDeviceWhilePausedKeepsTheHeardPositionAndPause)
 {
     AuPlayer player(m_device);

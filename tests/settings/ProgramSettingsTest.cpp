@@ -85,6 +85,7 @@ const KeyCase kKeys[] = {
     KEY(Preferences, WaveTimelineBackColor, quint32, 0xFF404040u, 0x80123456u),
     KEY(Preferences, WavePositionMarkerColor, quint32, 0xFFFF0000u, 0xFFFFFFFEu),
     KEY(Playback, Volume, int, 100, 35),
+    KEY(Playback, SpeedPercent, int, 100, 150),
     KEY(SearchFilter, Direction, QString, "", "IN"),
     KEY(SearchFilter, EnableDateFiltering, bool, false, true),
     KEY(SearchFilter, DateFrom, QDate, QDate(), QDate(2024, 2, 29)),

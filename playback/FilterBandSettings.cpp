@@ -1,4 +1,4 @@
-#include "FilterBands.h"
+#include "FilterBandSettings.h"
 
 #include "ProgramSettings.h"
 
