@@ -70,7 +70,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->setupUi(this);
     m_table = new RecordingsTableWidgetManager(m_ui->the_table, this);
     m_selection = std::make_unique<SelectionHelper>(*m_table);
-    m_commands = new RecordingCommands(this, *m_table, *m_session, [this] { return m_ui->actFormat24Hours->isChecked(); });
+    m_commands = new RecordingCommands(
+        this, *m_table, *m_session, [this] { return m_ui->actFormat24Hours->isChecked(); });
     connect(m_session.get(), &ScanSession::recordsArrived, this, &MainWindow::addArrivedRecords);
     connect(m_session.get(), &ScanSession::recordingRemoved, this, &MainWindow::removeGoneRecording);
 
@@ -622,7 +623,10 @@ void MainWindow::on_actExit_triggered()
 
 void MainWindow::on_actAnalyzeSelectedRecordings_triggered() { m_commands->analyze(); }
 void MainWindow::on_actEditSelectedRecordings_triggered() { m_commands->openSoundEditor(); }
-void MainWindow::on_actExploreToFirstSelectedRecording_triggered() { m_commands->showFirstSelectedInFileManager(); }
+void MainWindow::on_actExploreToFirstSelectedRecording_triggered()
+{
+    m_commands->showFirstSelectedInFileManager();
+}
 void MainWindow::on_actShowXAVDigitalSignatureWindow_triggered() { m_commands->editHeaderOfFirstSelected(); }
 void MainWindow::on_actTranscribe_triggered() { m_commands->transcribeFirstSelected(); }
 void MainWindow::on_actEmailSelectedRecordings_triggered() { m_commands->email(); }

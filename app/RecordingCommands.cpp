@@ -25,8 +25,8 @@
 
 #include <utility>
 
-RecordingCommands::RecordingCommands(QWidget *window, RecordingsTableWidgetManager &table, ScanSession &session,
-    std::function<bool()> timeFormat24)
+RecordingCommands::RecordingCommands(QWidget *window, RecordingsTableWidgetManager &table,
+    ScanSession &session, std::function<bool()> timeFormat24)
     : QObject(window)
     , m_window(window)
     , m_table(table)
@@ -72,7 +72,7 @@ void RecordingCommands::openSoundEditor()
         showError(tr("No sound editor has been chosen."));
         return;
     }
-    if (!QProcess::startDetached(editor, {record->path}))
+    if (!QProcess::startDetached(editor, { record->path }))
         showError(tr("Can't start the sound editor \"%1\".").arg(editor));
 }
 
@@ -116,7 +116,7 @@ void RecordingCommands::editHeader(const RecordingInfoPtr &record)
         dlgEditSignature dialog(m_window, record, m_timeFormat24());
         dialog.exec();
     }
-    reread({record->path}, tr("Can't reload the recording: "));
+    reread({ record->path }, tr("Can't reload the recording: "));
 }
 
 void RecordingCommands::transcribeFirstSelected()
@@ -135,7 +135,7 @@ void RecordingCommands::transcribe(const RecordingInfoPtr &record)
 {
     dlgTranscribeFile dialog(m_window, record->path);
     if (dialog.exec() == QDialog::Accepted)
-        reread({dialog.savedPath()}, tr("Can't reload the recording: "));
+        reread({ dialog.savedPath() }, tr("Can't reload the recording: "));
 }
 
 void RecordingCommands::reread(const QStringList &paths, const QString &failure)
@@ -152,7 +152,8 @@ void RecordingCommands::email()
     std::vector<RecordingInfoPtr> recordings = selectedOrCheckedRecords();
     if (recordings.empty())
         return;
-    runRecordingsOperation(m_window, std::make_shared<EmailRecordingsOperation>(std::move(recordings), settings));
+    runRecordingsOperation(
+        m_window, std::make_shared<EmailRecordingsOperation>(std::move(recordings), settings));
 }
 
 void RecordingCommands::exportData()
@@ -170,7 +171,8 @@ void RecordingCommands::copy()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const CopySettings settings = dialog.settings();
-    auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
+    auto operation
+        = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
     if (runRecordingsOperation(m_window, operation) && dialog.openDestination()) {
         qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
         FileManager::openFolder(settings.destinationFolder, m_window);

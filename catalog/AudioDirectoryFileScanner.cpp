@@ -128,6 +128,7 @@ void AudioDirectoryFileScanner::onFileWritten(const std::string &path)
         return;
     }
     struct stat st { };
-    if (::stat(path.c_str(), &st) == 0 && m_live.wantsLiveRead(path, st.st_size, std::chrono::steady_clock::now()))
+    const auto now = std::chrono::steady_clock::now();
+    if (::stat(path.c_str(), &st) == 0 && m_live.wantsLiveRead(path, st.st_size, now))
         processFiles({ path });
 }

@@ -18,7 +18,8 @@
 ScanSession::ScanSession(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_cache(m_options.cacheCapacity > 0 ? std::make_shared<RecordingsCache>(m_options.cacheCapacity) : nullptr)
+    , m_cache(
+          m_options.cacheCapacity > 0 ? std::make_shared<RecordingsCache>(m_options.cacheCapacity) : nullptr)
     , m_filter(std::make_shared<DefaultRecordingsFilter>(m_cache))
     , m_rereader(std::make_shared<auManagerImplementation>())
     , m_scanner(std::make_shared<AudioDirectoryFileScanner>(m_filter))
@@ -45,7 +46,8 @@ std::optional<ScanSession::Refusal> ScanSession::start(
     const QString &path, const DefaultRecordingsFilter::Config &configuration, bool fileMode)
 {
     if (!DefaultRecordingsFilter::isValid(configuration))
-        return Refusal { Refusal::InvalidConfiguration, DefaultRecordingsFilter::validationMessage(configuration) };
+        return Refusal { Refusal::InvalidConfiguration,
+            DefaultRecordingsFilter::validationMessage(configuration) };
     std::error_code error;
     if (!std::filesystem::is_directory(localpath::toBytes(path), error))
         return Refusal { Refusal::NoFolder, path };
@@ -101,12 +103,16 @@ void ScanSession::connectScanner(const std::shared_ptr<RecordingFlowGate> &gate)
         [this, gate](const RecordingInfo &record) {
             if (gate)
                 gate->enter();
-            queue({ m_cache ? m_cache->share(record) : std::make_shared<const RecordingInfo>(record), {}, gate });
+            queue({ m_cache ? m_cache->share(record) : std::make_shared<const RecordingInfo>(record), {},
+                gate });
         },
         Qt::DirectConnection);
     connect(
         m_scanner.get(), &AudioDirectoryScanner::recordingRemoved, this,
-        [this](const QString &path) { queue({ nullptr, path, nullptr }); }, Qt::DirectConnection);
+        [this](const QString &path) {
+            queue({ nullptr, path, nullptr });
+        },
+        Qt::DirectConnection);
 }
 
 void ScanSession::queue(Arrival arrival)
@@ -189,7 +195,8 @@ bool ScanSession::deliver()
         std::lock_guard lock(m_lock);
         if (m_queue.empty())
             return false;
-        const std::size_t count = m_options.maxBatch > 0 ? std::min(m_options.maxBatch, m_queue.size()) : m_queue.size();
+        const std::size_t count
+            = m_options.maxBatch > 0 ? std::min(m_options.maxBatch, m_queue.size()) : m_queue.size();
         if (count == m_queue.size()) {
             taken.swap(m_queue);
         } else {

@@ -1,6 +1,6 @@
+#include "ScanSession.h"
 #include "RecordingsCache.h"
 #include "ScanRecorder.h"
-#include "ScanSession.h"
 #include "TempDir.h"
 #include "XavFixture.h"
 
@@ -45,14 +45,15 @@ class Received {
 public:
     explicit Received(ScanSession &session)
     {
-        QObject::connect(&session, &ScanSession::recordsArrived, [this](const std::vector<RecordingInfoPtr> &batch) {
-            ++batches;
-            largestBatch = std::max(largestBatch, batch.size());
-            for (const RecordingInfoPtr &record : batch) {
-                rows[record->path] = record;
-                ++records;
-            }
-        });
+        QObject::connect(
+            &session, &ScanSession::recordsArrived, [this](const std::vector<RecordingInfoPtr> &batch) {
+                ++batches;
+                largestBatch = std::max(largestBatch, batch.size());
+                for (const RecordingInfoPtr &record : batch) {
+                    rows[record->path] = record;
+                    ++records;
+                }
+            });
         QObject::connect(&session, &ScanSession::recordingRemoved, [this](const QString &path) {
             rows.erase(path);
             removed.insert(path);
@@ -166,8 +167,8 @@ TEST_F(ScanSessionTest, RereadHandsOverNewStatesAndReportsFailures)
     writeFile(m_day / "090000ua.au", recording("090000", "5550000").audio(8000, 0xFF).bytes());
     fs::create_directories(m_day / "100500ua.au");
 
-    const auto failures = session.reread(
-        { q(m_day / "090000ua.au"), q(m_day / "gone.au"), q(m_day / "100500ua.au") });
+    const auto failures
+        = session.reread({ q(m_day / "090000ua.au"), q(m_day / "gone.au"), q(m_day / "100500ua.au") });
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].path, q(m_day / "gone.au"));
     EXPECT_EQ(failures[1].path, q(m_day / "100500ua.au"));
@@ -204,7 +205,7 @@ TEST_F(ScanSessionTest, OwnerWithoutEventLoopTakesEverythingAndNoWatchRuns)
 /// A logger at work after the scan: a recording is created in progress,
 /// grows, is finished and deleted; with the watch on each step shows within
 /// two seconds, with it off none does.
-class LiveRowsTest : public ScanSessionTest, public testing::WithParamInterface<bool> {};
+class LiveRowsTest : public ScanSessionTest, public testing::WithParamInterface<bool> { };
 
 TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
 {
@@ -229,10 +230,13 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
     const fs::path live = m_day / "130000ua.au";
     const auto inProgress = recording("130000").sizeWord(0xFFFFFFFFu).audio(4000, 0xFF).bytes();
     std::ofstream out(live, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(inProgress.data()), static_cast<std::streamsize>(inProgress.size()));
+    out.write(
+        reinterpret_cast<const char *>(inProgress.data()), static_cast<std::streamsize>(inProgress.size()));
     out.flush();
-    const auto shows = [&](const std::function<bool()> &state) { return pumpUntil(state, watch ? 2s : 1500ms); };
-    EXPECT_EQ(shows([&] { return received.row(live) && received.row(live)->inProgress; }), watch) << "created";
+    const auto shows
+        = [&](const std::function<bool()> &state) { return pumpUntil(state, watch ? 2s : 1500ms); };
+    EXPECT_EQ(shows([&] { return received.row(live) && received.row(live)->inProgress; }), watch)
+        << "created";
 
     const std::vector<std::uint8_t> more(8000, 0xFF);
     for (int second = 0; second < 3; ++second) {
@@ -245,7 +249,8 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
     out.seekp(0);
     out.write(reinterpret_cast<const char *>(finished.data()), static_cast<std::streamsize>(finished.size()));
     out.close();
-    EXPECT_EQ(shows([&] { return received.row(live) && !received.row(live)->inProgress; }), watch) << "finished";
+    EXPECT_EQ(shows([&] { return received.row(live) && !received.row(live)->inProgress; }), watch)
+        << "finished";
     if (watch) {
         EXPECT_EQ(received.row(live)->length, 3);
     }
