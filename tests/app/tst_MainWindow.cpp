@@ -614,6 +614,23 @@ void tst_MainWindow::liveRowsFollowTheFolderAfterTheScan()
     QCOMPARE(window.table().rowCount(), rows - 1);
     std::filesystem::remove(probe);
     QTRY_VERIFY_WITH_TIMEOUT(rowOf(probe) < 0, 2000);
+
+    // A recording deleted while it plays keeps its row until the player leaves it.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one)");
+    const std::vector<RecordingInfoPtr> all = window.table().allRecords();
+    const QString playing = (*std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
+        return a->length < b->length;
+    }))->path;
+    play(window, window.table().rowOf(playing));
+    QVERIFY(window.table().isRowHighlighted(window.table().rowOf(playing)));
+    QVERIFY(QFile::remove(playing));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.cache()->snapshot().entries.contains(playing), 2000);
+    QVERIFY(window.table().isRowHighlighted(window.table().rowOf(playing)));
+    auto *stop = child<QToolButton>(window, "btnAudioStop");
+    QTRY_VERIFY(stop->isEnabled());
+    stop->click();
+    QTRY_COMPARE(window.table().rowOf(playing), -1);
 }
 
 #include "tst_MainWindow.moc"
