@@ -618,10 +618,16 @@ void tst_MainWindow::liveRowsFollowTheFolderAfterTheScan()
     // A recording deleted while it plays keeps its row until the player leaves it.
     if (QMediaDevices::audioOutputs().isEmpty())
         QSKIP("no audio server (scripts/test.sh starts one)");
+    // A copy of the longest recording, so the demo folder stays as it was.
     const std::vector<RecordingInfoPtr> all = window.table().allRecords();
-    const QString playing = (*std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
+    const QString longest = (*std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
         return a->length < b->length;
     }))->path;
+    const std::filesystem::path copy = day / "235800ua.au";
+    std::filesystem::copy_file(localpath::toBytes(longest), day.parent_path() / "copy.tmp");
+    std::filesystem::rename(day.parent_path() / "copy.tmp", copy);
+    const QString playing = QString::fromStdString(copy.string());
+    QTRY_VERIFY_WITH_TIMEOUT(window.table().rowOf(playing) >= 0, 2000);
     play(window, window.table().rowOf(playing));
     QVERIFY(window.table().isRowHighlighted(window.table().rowOf(playing)));
     QVERIFY(QFile::remove(playing));
