@@ -3,36 +3,19 @@
 #include "ui_MainWindow.h"
 
 #include "AuPlayerWidget.h"
-#include "AudioDirectoryCacheScanner.h"
-#include "AudioDirectoryCompositeScanner.h"
-#include "AudioDirectoryFileScanner.h"
-#include "AudioDirectoryXMLScanner.h"
-#include "ConcatenateRecordingsOperation.h"
-#include "CopyRecordingsOperation.h"
-#include "FileManager.h"
 #include "FolderScanFiltersWidget.h"
 #include "ProgramSettings.h"
 #include "RecentsList.h"
+#include "RecordingCommands.h"
 #include "RecordingsCache.h"
-#include "RecordingsForOperation.h"
 #include "RecordingsTableWidgetManager.h"
-#include "RunRecordingsOperation.h"
+#include "ScanSession.h"
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
-#include "TimestampAudioSettings.h"
 #include "dlgAbout.h"
 #include "dlgAudioDevices.h"
-#include "dlgCallAnalysis.h"
 #include "dlgPreferences.h"
 #include "dlgColumns.h"
-#include "EmailRecordingsOperation.h"
-#include "RecordingsForOperation.h"
-#include "RunRecordingsOperation.h"
-#include "dlgEditSignature.h"
-#include "dlgExport.h"
-#include "dlgTranscribeFile.h"
-#include "dlgAppendAndTimestampSettings.h"
-#include "dlgCopyAndTimestampSettings.h"
 
 #include <QCloseEvent>
 #include <QAudioDevice>
@@ -46,7 +29,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMovie>
-#include <QProcess>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -54,7 +36,6 @@
 
 #include <malloc.h>
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -64,19 +45,35 @@ constexpr int kActivityWindowMs = 1000;
 constexpr int kScanFlowLimit = 2000;
 constexpr std::size_t kMaxRowsPerFeed = 2000;
 
+ScanSession::Options windowScanOptions()
+{
+    ScanSession::Options options;
+    options.cacheCapacity = kCacheCapacity;
+    options.deliveryIntervalMs = MainWindow::kTableFeedIntervalMs;
+    // A bounded batch keeps each table update short; the flow limit keeps a
+    // fast source from queueing records faster than the table takes them.
+    options.maxBatch = kMaxRowsPerFeed;
+    options.flowLimit = kScanFlowLimit;
+    options.lineNameMode
+        = [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); };
+    return options;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
-    , m_cache(std::make_shared<RecordingsCache>(kCacheCapacity))
-    , m_filter(std::make_shared<DefaultRecordingsFilter>(m_cache))
+    , m_session(std::make_unique<ScanSession>(windowScanOptions()))
     , m_recents(new RecentsList(this))
 {
     m_ui->setupUi(this);
-    m_scanner = std::make_shared<AudioDirectoryFileScanner>(m_filter);
     m_table = new RecordingsTableWidgetManager(m_ui->the_table, this);
     m_selection = std::make_unique<SelectionHelper>(*m_table);
+    m_commands = new RecordingCommands(
+        this, *m_table, *m_session, [this] { return m_ui->actFormat24Hours->isChecked(); });
+    connect(m_session.get(), &ScanSession::recordsArrived, this, &MainWindow::addArrivedRecords);
+    connect(m_session.get(), &ScanSession::recordingRemoved, this, &MainWindow::removeGoneRecording);
 
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     m_ui->lblTooManyRecordingsIcon->setPixmap(
@@ -88,9 +85,6 @@ MainWindow::MainWindow(QWidget *parent)
     m_uiTimer.setInterval(kUiIntervalMs);
     connect(&m_uiTimer, &QTimer::timeout, this, &MainWindow::updateUI);
     m_uiTimer.start();
-    m_feedTimer.setSingleShot(true);
-    m_feedTimer.setInterval(kTableFeedIntervalMs);
-    connect(&m_feedTimer, &QTimer::timeout, this, &MainWindow::feedTable);
 
     m_loading = new QMovie(QStringLiteral(":/icons/loading.gif"), QByteArray(), this);
     m_ui->lblProgressIndicator->setMovie(m_loading);
@@ -112,13 +106,23 @@ MainWindow::~MainWindow()
     // Closing the audio output runs the event loop: nothing of this window may
     // run then, and the player has to go while the window is still whole.
     m_uiTimer.stop();
-    m_feedTimer.stop();
     disconnect(this, &MainWindow::scheduleScanDirectory, this, nullptr);
     QCoreApplication::removePostedEvents(this);
-    stopScan();
+    m_session->stop();
+    disconnect(m_session.get(), nullptr, this, nullptr);
     disconnect(m_player, nullptr, this, nullptr);
     delete m_player;
     m_player = nullptr;
+}
+
+AudioDirectoryScanner *MainWindow::scanner() const
+{
+    return m_session->scanner();
+}
+
+const std::shared_ptr<RecordingsCache> &MainWindow::cache() const
+{
+    return m_session->cache();
 }
 
 void MainWindow::setUpActions()
@@ -315,7 +319,7 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveState();
-    stopScan();
+    m_session->stop();
     event->accept();
 }
 
@@ -323,8 +327,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::on_btnBeginScan_clicked() { beginScan(); }
 void MainWindow::on_actBeginScan_triggered() { beginScan(); }
-void MainWindow::on_btnStopScan_clicked() { m_scanner->stop(); }
-void MainWindow::on_actStopScan_triggered() { m_scanner->stop(); }
+void MainWindow::on_btnStopScan_clicked() { m_session->stop(); }
+void MainWindow::on_actStopScan_triggered() { m_session->stop(); }
 
 void MainWindow::beginScan()
 {
@@ -339,111 +343,69 @@ void MainWindow::beginScan()
         showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
         return;
     }
-    const DefaultRecordingsFilter::Config config = m_ui->folderScanFiltersWidget->getConfig();
-    // Refused before the running scan is touched, so its rows keep coming.
-    if (!DefaultRecordingsFilter::isValid(config)) {
-        showError(tr("Can't start scanning:\n\n") + DefaultRecordingsFilter::validationMessage(config));
-        return;
-    }
-    m_filterConfig = config;
-    detachScanner();
-    SearchFilterSettings::save(m_filterConfig);
+    m_filterConfig = m_ui->folderScanFiltersWidget->getConfig();
     Q_EMIT scheduleScanDirectory(path);
 }
 
 void MainWindow::scanDirectory(QString path)
 {
-    if (!DefaultRecordingsFilter::isValid(m_filterConfig)) {
-        showError(tr("Can't start scanning:\n\n") + DefaultRecordingsFilter::validationMessage(m_filterConfig));
+    m_session->setKeepWatching(Settings::Preferences::readWatchAfterScan());
+    // Refused before the running scan is touched, so its rows keep coming.
+    if (const auto refused = m_session->start(path, m_filterConfig, m_ui->actFileMode->isChecked())) {
+        if (refused->reason == ScanSession::Refusal::InvalidConfiguration)
+            showError(tr("Can't start scanning:\n\n") + refused->message);
+        else
+            showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
         return;
     }
-    stopScan();
-    m_filter->setConfig(m_filterConfig);
-    m_cache->setRoot(path);
-    m_scanner = makeScanner();
-
-    m_feedTimer.stop();
-    m_arrived.clear();
+    m_goneWhilePlaying.clear();
     m_table->clear();
     showNotesOf(nullptr);
-    // The composite already hands its parts' records over to this thread
-    // through its own queue, so its signal arrives here directly; a second
-    // queue would only hold a second copy of every record while a fast
-    // replay floods it.
-    connect(m_scanner.get(), &AudioDirectoryScanner::processRecording, this, &MainWindow::on_scanner_processRecording,
-        Qt::AutoConnection);
 
-    m_scanner->start(localpath::toBytes(path));
+    SearchFilterSettings::save(m_filterConfig);
     Settings::Preferences::saveRecordingsFolder(path);
     m_recents->add(path);
     Settings::Preferences::saveRecentFoldersList(m_recents->paths());
     Settings::Preferences::saveFileMode(m_ui->actFileMode->isChecked());
 }
 
-std::shared_ptr<AudioDirectoryScanner> MainWindow::makeScanner() const
+void MainWindow::addArrivedRecords(const std::vector<RecordingInfoPtr> &batch)
 {
-    std::shared_ptr<AudioDirectoryScanner> source;
-    if (m_ui->actFileMode->isChecked())
-        source = std::make_shared<AudioDirectoryFileScanner>(m_filter);
-    else
-        source = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
-    auto composite = std::make_shared<AudioDirectoryCompositeScanner>(
-        AudioDirectoryCompositeScanner::ScannerList{
-            std::make_shared<AudioDirectoryCacheScanner>(m_cache, m_filter), std::move(source)},
-        m_filter);
-    composite->setLineNameModeSource(
-        [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); });
-    // The window feeds the table in batches (feedTable), so the scanners need
-    // not pause for it; the flow limit keeps a fast source from queueing
-    // copies of records faster than the table takes them.
-    composite->setEmitPause(false);
-    composite->setFlowLimit(kScanFlowLimit);
-    return composite;
-}
-
-void MainWindow::stopScan()
-{
-    if (!m_scanner)
-        return;
-    m_scanner->stop();
-    detachScanner();
-}
-
-void MainWindow::detachScanner()
-{
-    disconnect(m_scanner.get(), nullptr, this, nullptr);
-}
-
-void MainWindow::on_scanner_processRecording(const RecordingInfo &rec)
-{
-    // The cache's own record object when it is the same, so the table and the
-    // cache keep one copy of each recording and a rescan allocates nothing.
-    m_arrived.push_back(m_cache->share(rec));
-    if (!m_feedTimer.isActive())
-        m_feedTimer.start();
-}
-
-void MainWindow::feedTable()
-{
-    if (m_arrived.empty())
-        return;
-    // A bounded batch keeps each table update short; the rest follows at the
-    // next tick.
-    const auto end = m_arrived.begin() + std::ptrdiff_t(std::min(m_arrived.size(), kMaxRowsPerFeed));
-    std::vector<RecordingInfoPtr> batch(std::make_move_iterator(m_arrived.begin()), std::make_move_iterator(end));
-    m_arrived.erase(m_arrived.begin(), end);
-    if (!m_arrived.empty())
-        m_feedTimer.start();
     const RecordingInfoPtr current = m_table->currentRecord();
     RecordingInfoPtr currentRefreshed;
     for (const RecordingInfoPtr &record : batch) {
         m_ui->folderScanFiltersWidget->insertLine(record->lineName);
         if (current && record->path == current->path)
             currentRefreshed = record;
+        // Written again under the same name (a logger's rename): it is back.
+        if (record->path == m_goneWhilePlaying)
+            m_goneWhilePlaying.clear();
     }
     m_table->addRecordings(batch);
     if (currentRefreshed)
         showNotesOf(currentRefreshed);
+}
+
+void MainWindow::removeGoneRecording(const QString &path)
+{
+    // The player still holds the recording it plays: its row stays until
+    // the player leaves it.
+    const RecordingInfoPtr playing = m_player->recording();
+    if (playing && playing->path == path && m_table->highlightedRow() >= 0) {
+        m_goneWhilePlaying = path;
+        return;
+    }
+    m_table->removeRecording(path);
+}
+
+void MainWindow::dropRowOfGoneRecording()
+{
+    if (m_goneWhilePlaying.isEmpty())
+        return;
+    const RecordingInfoPtr playing = m_player->recording();
+    if (playing && playing->path == m_goneWhilePlaying && m_table->highlightedRow() >= 0)
+        return;
+    m_table->removeRecording(std::exchange(m_goneWhilePlaying, QString()));
 }
 
 // --- folder -----------------------------------------------------------------
@@ -485,7 +447,7 @@ void MainWindow::updateUI()
     for (QAction *action : m_contextActions)
         action->setEnabled(selection);
 
-    const bool scanning = m_scanner->isScanning();
+    const bool scanning = m_session->isScanning();
     if (m_wasScanning && !scanning)
         releaseFreedMemory();
     m_wasScanning = scanning;
@@ -497,7 +459,7 @@ void MainWindow::updateUI()
     m_ui->folderScanFiltersWidget->setEnabled(m_ui->btnBeginScan->isEnabled());
     m_ui->actChooseRecordingsFolder->setEnabled(m_ui->btnBeginScan->isEnabled());
 
-    const qint64 cached = m_cache->size();
+    const qint64 cached = m_session->cache()->size();
     m_ui->actDropCache->setEnabled(cached > 0);
     m_ui->actDropCache->setText(cached > 0 ? tr("Drop cache: %1").arg(cached) : tr("Drop cache"));
 
@@ -508,7 +470,7 @@ void MainWindow::updateUI()
     m_player->setNavigationEnabled(m_selection->first() != nullptr, m_selection->previous(playing) != nullptr,
         m_selection->next(playing) != nullptr, m_selection->last() != nullptr, selection);
 
-    const QDateTime last = m_scanner->lastActivity();
+    const QDateTime last = m_session->lastActivity();
     const bool active = last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < kActivityWindowMs;
     m_ui->fraScanProgress->setVisible(active);
 
@@ -548,6 +510,7 @@ void MainWindow::playRecording(const RecordingInfoPtr &record)
     // A recording that cannot be played (moved away, no output) is no playing row.
     if (!m_player->setRecording(record)) {
         unmarkPlayingRow();
+        dropRowOfGoneRecording();
         return;
     }
     const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
@@ -555,6 +518,7 @@ void MainWindow::playRecording(const RecordingInfoPtr &record)
         [&record](const RecordingInfoPtr &candidate) { return candidate->path == record->path; });
     if (inSelection)
         m_table->highlightRow(m_table->rowOf(record->path), true);
+    dropRowOfGoneRecording();
 }
 
 void MainWindow::unmarkPlayingRow()
@@ -584,6 +548,7 @@ void MainWindow::playCurrentRow()
 void MainWindow::on_playerwidget_stopped()
 {
     unmarkPlayingRow();
+    dropRowOfGoneRecording();
 }
 
 void MainWindow::on_actAudioDevices_triggered()
@@ -618,6 +583,7 @@ void MainWindow::on_dlgPreferences_settingsChanged()
 {
     // The scanners read the line-name rule at each scan start themselves.
     m_player->reloadSettings();
+    m_session->setKeepWatching(Settings::Preferences::readWatchAfterScan());
 }
 
 void MainWindow::showContextMenu(const QPoint &position)
@@ -642,12 +608,12 @@ void MainWindow::showContextMenu(const QPoint &position)
 
 void MainWindow::on_actFileMode_triggered()
 {
-    m_cache->clear();
+    m_session->cache()->clear();
 }
 
 void MainWindow::on_actDropCache_triggered()
 {
-    m_cache->clear();
+    m_session->cache()->clear();
 }
 
 void MainWindow::on_actExit_triggered()
@@ -655,67 +621,21 @@ void MainWindow::on_actExit_triggered()
     close();
 }
 
-void MainWindow::on_actAnalyzeSelectedRecordings_triggered()
-{
-    const std::vector<RecordingInfoPtr> records
-        = recordsForOperation();
-    if (records.empty())
-        return;
-    {
-        dlgCallAnalysis dialog(records, this);
-        dialog.exec();
-    }
-    // Applied findings, or none: the rows show what the files now hold.
-    for (const RecordingInfoPtr &record : records) {
-        // Reading a file that is gone would give an empty record in its row.
-        bool updated = localpath::exists(record->path);
-        try {
-            if (updated)
-                m_scanner->rescanFile(localpath::toBytes(record->path));
-        } catch (const std::exception &) {
-            updated = false;
-        }
-        if (!updated)
-            showError(tr("Can't update the recording: ") + record->path);
-    }
-}
-
-void MainWindow::on_actEditSelectedRecordings_triggered()
-{
-    const RecordingInfoPtr record = m_table->currentRecord();
-    if (!record)
-        return;
-    const QString editor = Settings::Preferences::readSoundEditor();
-    if (editor.isEmpty()) {
-        showError(tr("No sound editor has been chosen."));
-        return;
-    }
-    if (!QProcess::startDetached(editor, {record->path}))
-        showError(tr("Can't start the sound editor \"%1\".").arg(editor));
-}
-
+void MainWindow::on_actAnalyzeSelectedRecordings_triggered() { m_commands->analyze(); }
+void MainWindow::on_actEditSelectedRecordings_triggered() { m_commands->openSoundEditor(); }
 void MainWindow::on_actExploreToFirstSelectedRecording_triggered()
 {
-    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
-    if (!selected.empty())
-        showFileInExplorer(selected.front()->path);
+    m_commands->showFirstSelectedInFileManager();
 }
-
-void MainWindow::on_rectable_contextmenu_explore_to()
-{
-    if (const RecordingInfoPtr record = m_table->currentRecord())
-        showFileInExplorer(record->path);
-}
-
-void MainWindow::showFileInExplorer(const QString &path)
-{
-    qDebug() << "Explore to:" << path;
-    if (!localpath::exists(path)) {
-        showError(tr("File not found:\n\n%1").arg(path));
-        return;
-    }
-    FileManager::showFile(path, this);
-}
+void MainWindow::on_actShowXAVDigitalSignatureWindow_triggered() { m_commands->editHeaderOfFirstSelected(); }
+void MainWindow::on_actTranscribe_triggered() { m_commands->transcribeFirstSelected(); }
+void MainWindow::on_actEmailSelectedRecordings_triggered() { m_commands->email(); }
+void MainWindow::on_actExportData_triggered() { m_commands->exportData(); }
+void MainWindow::on_actCopySelectedRecordings_triggered() { m_commands->copy(); }
+void MainWindow::on_actAppendRecordingsWithTimestamping_triggered() { m_commands->append(); }
+void MainWindow::on_rectable_contextmenu_explore_to() { m_commands->showCurrentInFileManager(); }
+void MainWindow::on_rectable_contextmenu_properties() { m_commands->editHeaderOfCurrent(); }
+void MainWindow::on_rectable_contextmenu_transcribe() { m_commands->transcribeCurrent(); }
 
 void MainWindow::on_actFormat24Hours_triggered()
 {
@@ -771,117 +691,4 @@ void MainWindow::on_actAbout_triggered()
 void MainWindow::showError(const QString &text)
 {
     QMessageBox::critical(this, tr("Error"), text);
-}
-
-// --- header editor, transcription, e-mail, export ---------------------------
-
-void MainWindow::on_actShowXAVDigitalSignatureWindow_triggered()
-{
-    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
-    if (!selected.empty())
-        editSignature(selected.front());
-}
-
-void MainWindow::on_rectable_contextmenu_properties()
-{
-    if (const RecordingInfoPtr record = m_table->currentRecord())
-        editSignature(record);
-}
-
-void MainWindow::editSignature(const RecordingInfoPtr &record)
-{
-    {
-        dlgEditSignature dialog(this, record, m_ui->actFormat24Hours->isChecked());
-        dialog.exec();
-    }
-    reloadRecording(record->path);
-}
-
-void MainWindow::on_actTranscribe_triggered()
-{
-    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
-    if (!selected.empty())
-        transcribe(selected.front());
-}
-
-void MainWindow::on_rectable_contextmenu_transcribe()
-{
-    if (const RecordingInfoPtr record = m_table->currentRecord())
-        transcribe(record);
-}
-
-void MainWindow::transcribe(const RecordingInfoPtr &record)
-{
-    dlgTranscribeFile dialog(this, record->path);
-    if (dialog.exec() == QDialog::Accepted)
-        reloadRecording(dialog.savedPath());
-}
-
-void MainWindow::reloadRecording(const QString &path)
-{
-    // A file that is gone would be read as an empty new recording.
-    if (!localpath::isFile(path)) {
-        showError(tr("Can't reload the recording: ") + path);
-        return;
-    }
-    try {
-        m_scanner->rescanFile(localpath::toBytes(path));
-    } catch (const std::exception &e) {
-        qWarning() << "Reloading" << path << "failed:" << e.what();
-        showError(tr("Can't reload the recording: ") + path);
-    }
-}
-
-void MainWindow::on_actEmailSelectedRecordings_triggered()
-{
-    const EmailSettings settings = EmailSettings::load();
-    std::vector<RecordingInfoPtr> recordings = recordsForOperation();
-    if (recordings.empty())
-        return;
-    runRecordingsOperation(this, std::make_shared<EmailRecordingsOperation>(std::move(recordings), settings));
-}
-
-void MainWindow::on_actExportData_triggered()
-{
-    dlgExport dialog(this, *m_table);
-    dialog.exec();
-}
-
-// --- copy and append --------------------------------------------------------
-
-std::vector<RecordingInfoPtr> MainWindow::recordsForOperation()
-{
-    return recordingsForOperation(m_table->selectedRecords(), m_table->checkedRecords(), this);
-}
-
-void MainWindow::on_actCopySelectedRecordings_triggered()
-{
-    const std::vector<RecordingInfoPtr> records = recordsForOperation();
-    if (records.empty())
-        return;
-    dlgCopyAndTimestampSettings dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const CopySettings settings = dialog.settings();
-    auto operation = std::make_shared<CopyRecordingsOperation>(records, settings, timestampAudioFromSettings());
-    if (runRecordingsOperation(this, operation) && dialog.openDestination()) {
-        qDebug() << "COPY DESTINATION:" << settings.destinationFolder;
-        FileManager::openFolder(settings.destinationFolder, this);
-    }
-}
-
-void MainWindow::on_actAppendRecordingsWithTimestamping_triggered()
-{
-    const std::vector<RecordingInfoPtr> records = recordsForOperation();
-    if (records.empty())
-        return;
-    dlgAppendAndTimestampSettings dialog(this);
-    dialog.setRecordings(records);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const AppendSettings settings = dialog.settings();
-    auto operation
-        = std::make_shared<ConcatenateRecordingsOperation>(records, settings, timestampAudioFromSettings());
-    if (runRecordingsOperation(this, operation) && dialog.openDestination())
-        showFileInExplorer(settings.outputFile);
 }

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -14,8 +13,10 @@ namespace Ui {
 class MainWindow;
 }
 class AudioDirectoryScanner;
+class RecordingCommands;
 class RecordingsCache;
 class RecordingsTableWidgetManager;
+class ScanSession;
 class RecentsList;
 class SelectionHelper;
 class AuPlayerWidget;
@@ -40,8 +41,10 @@ public:
     // For tests and benchmarks: the window's parts.
     RecordingsTableWidgetManager &table() const { return *m_table; }
     AuPlayerWidget &player() const { return *m_player; }
-    AudioDirectoryScanner *scanner() const { return m_scanner.get(); }
-    const std::shared_ptr<RecordingsCache> &cache() const { return m_cache; }
+    ScanSession &scanSession() const { return *m_session; }
+    AudioDirectoryScanner *scanner() const;
+    const std::shared_ptr<RecordingsCache> &cache() const;
+    RecordingCommands &commands() const { return *m_commands; }
 
 Q_SIGNALS:
     void scheduleScanDirectory(QString path);
@@ -88,7 +91,11 @@ protected:
 
 private:
     // Connected by hand: their senders are not children of the form.
-    void on_scanner_processRecording(const RecordingInfo &rec);
+    /// Records of the scan (or of files read again) for the table.
+    void addArrivedRecords(const std::vector<RecordingInfoPtr> &batch);
+    /// The file is gone: its row goes, once the player has left it.
+    void removeGoneRecording(const QString &path);
+    void dropRowOfGoneRecording();
     void on_rectable_currentRecordingChanged(const QString &item);
     void on_recent_paths_changed();
     void on_rectable_contextmenu_explore_to();
@@ -120,29 +127,15 @@ private:
     void releaseFreedMemory();
     void saveState();
     void beginScan();
-    void stopScan();
-    /// No record of the current scanner reaches the table any more.
-    void detachScanner();
     void browseForFolder();
-    void feedTable();
     void showNotesOf(const RecordingInfoPtr &record);
     void showContextMenu(const QPoint &position);
-    void showFileInExplorer(const QString &path);
-    /// The records an operation works on: the selected or the checked rows.
-    std::vector<RecordingInfoPtr> recordsForOperation();
     void showError(const QString &text);
-    void editSignature(const RecordingInfoPtr &record);
-    void transcribe(const RecordingInfoPtr &record);
-    /// Reads the file again; its row refreshes through the scanner's feed.
-    void reloadRecording(const QString &path);
-    /// Builds the scan's composite of the cache scanner and the folder's scanner.
-    std::shared_ptr<AudioDirectoryScanner> makeScanner() const;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
-    std::shared_ptr<RecordingsCache> m_cache;
-    std::shared_ptr<DefaultRecordingsFilter> m_filter;
-    std::shared_ptr<AudioDirectoryScanner> m_scanner;
+    std::unique_ptr<ScanSession> m_session;
     RecordingsTableWidgetManager *m_table = nullptr;
+    RecordingCommands *m_commands = nullptr;
     AuPlayerWidget *m_player = nullptr;
     dlgAudioDevices *m_dlgAudioDevices = nullptr;
     dlgPreferences *m_dlgPreferences = nullptr;
@@ -150,8 +143,8 @@ private:
     DefaultRecordingsFilter::Config m_filterConfig;
     RecentsList *m_recents = nullptr;
     QTimer m_uiTimer;
-    QTimer m_feedTimer;
-    std::deque<RecordingInfoPtr> m_arrived;
+    /// A recording deleted while the player held it; its row goes later.
+    QString m_goneWhilePlaying;
     QMovie *m_loading = nullptr;
     bool m_filterConfigApplied = false;
     bool m_wasScanning = false;

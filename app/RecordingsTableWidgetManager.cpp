@@ -356,6 +356,28 @@ void RecordingsTableWidgetManager::clear()
     m_table->setRowCount(0);
 }
 
+bool RecordingsTableWidgetManager::removeRecording(const QString &path)
+{
+    const int row = rowOf(path);
+    if (row < 0)
+        return false;
+    if (row == highlightedRow())
+        highlightRow(row, false);
+    m_records.remove(path);
+    m_rowIndex.remove(path);
+    m_table->removeRow(row);
+    // Rows below moved up one: their cached numbers are stale.
+    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+        if (*it > row)
+            --*it;
+    }
+    if (m_playingIconRow == row)
+        m_playingIconRow = -1;
+    else if (m_playingIconRow > row)
+        --m_playingIconRow;
+    return true;
+}
+
 void RecordingsTableWidgetManager::reserveIndexes()
 {
     // Growing a hash past a power of two rehashes every entry within one

@@ -60,6 +60,8 @@ public:
     int addRecordings(const std::vector<RecordingInfoPtr> &batch);
     /// Refreshes the row of the record's path; false when there is none.
     bool updateRecording(const RecordingInfoPtr &record);
+    /// Removes the row of `path`; false when there is none.
+    bool removeRecording(const QString &path);
     void clear();
 
     bool isFull() const;

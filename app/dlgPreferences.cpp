@@ -230,8 +230,13 @@ QWidget *dlgPreferences::buildMiscPage()
     radios->addWidget(m_radNever);
     radios->addWidget(m_radOnlyIfEmpty);
     radios->addWidget(m_radAlways);
+    m_chkWatchAfterScan = named(
+        new QCheckBox(QStringLiteral("Keep watching the folder after a scan")), "chkWatchAfterScan");
+    m_chkWatchAfterScan->setToolTip(QStringLiteral(
+        "In file mode, new, growing, finished and deleted recordings keep showing in the table after the scan"));
     auto *layout = new QVBoxLayout(widget);
     layout->addWidget(group);
+    layout->addWidget(m_chkWatchAfterScan);
     layout->addStretch();
     return widget;
 }
@@ -326,6 +331,7 @@ void dlgPreferences::load()
 
     importDtmf(dtmfConfigFilePath(), true);
     setLineNameAdjustment(Settings::Preferences::readLineNameAdjustment());
+    m_chkWatchAfterScan->setChecked(Settings::Preferences::readWatchAfterScan());
 
     m_linSubject->setText(Settings::Email::readMessageSubject());
     m_txtBody->setPlainText(Settings::Email::readMessageBody());
@@ -358,6 +364,7 @@ void dlgPreferences::on_btnApply_clicked()
     reportWriteFailure([this] { writeDtmfSettings(dtmfConfigFilePath(), dtmfFields()); });
 
     Settings::Preferences::saveLineNameAdjustment(lineNameAdjustment());
+    Settings::Preferences::saveWatchAfterScan(m_chkWatchAfterScan->isChecked());
     saveWaveColors(colorButtons());
     Settings::Email::saveMessageSubject(m_linSubject->text());
     Settings::Email::saveMessageBody(m_txtBody->toPlainText());

@@ -100,6 +100,7 @@ private:
     QRadioButton *m_radNever = nullptr;
     QRadioButton *m_radOnlyIfEmpty = nullptr;
     QRadioButton *m_radAlways = nullptr;
+    QCheckBox *m_chkWatchAfterScan = nullptr;
     QLineEdit *m_linSubject = nullptr;
     QPlainTextEdit *m_txtBody = nullptr;
     std::array<FilterSettingsWidget *, kFilterBandCount> m_filterWidgets {};

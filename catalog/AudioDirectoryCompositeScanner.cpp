@@ -32,9 +32,22 @@ void AudioDirectoryCompositeScanner::setScanners(ScannerList scanners)
         if (!scanner)
             continue;
         configurePart(*scanner);
+        const Qt::ConnectionType type = m_directDelivery ? Qt::DirectConnection : Qt::AutoConnection;
         connect(scanner.get(), &AudioDirectoryScanner::processRecording, this,
-            &AudioDirectoryCompositeScanner::subProcessRecording);
+            &AudioDirectoryCompositeScanner::subProcessRecording, type);
+        connect(scanner.get(), &AudioDirectoryScanner::recordingRemoved, this,
+            &AudioDirectoryCompositeScanner::subRecordingRemoved, type);
     }
+}
+
+void AudioDirectoryCompositeScanner::setDirectDelivery(bool direct)
+{
+    m_directDelivery = direct;
+}
+
+void AudioDirectoryCompositeScanner::setKeepLastPartRunning(bool keep)
+{
+    m_keepLastPartRunning = keep;
 }
 
 void AudioDirectoryCompositeScanner::setEmitPause(bool enabled)
@@ -77,8 +90,15 @@ void AudioDirectoryCompositeScanner::subProcessRecording(const RecordingInfo &re
 {
     if (m_flowGate)
         m_flowGate->leave();
-    touch();
+    // A part that goes on watching after the scan reports news, not progress.
+    if (isScanning())
+        touch();
     Q_EMIT processRecording(record);
+}
+
+void AudioDirectoryCompositeScanner::subRecordingRemoved(const QString &path)
+{
+    Q_EMIT recordingRemoved(path);
 }
 
 bool AudioDirectoryCompositeScanner::beginScan(const std::string &path)
@@ -99,13 +119,19 @@ void AudioDirectoryCompositeScanner::endScan()
     if (m_flowGate)
         m_flowGate->close();
     stopAndJoin(m_thread);
+    // A part left running after the scan ends here.
+    for (const auto &scanner : m_scanners) {
+        if (scanner)
+            scanner->stop();
+    }
 }
 
 void AudioDirectoryCompositeScanner::run(std::stop_token stop, ScannerList scanners, std::string path)
 {
     std::mutex waitLock;
     std::condition_variable_any wake;
-    for (const auto &scanner : scanners) {
+    for (std::size_t i = 0; i < scanners.size(); ++i) {
+        const auto &scanner = scanners[i];
         if (stop.stop_requested())
             break;
         if (!scanner)
@@ -117,7 +143,8 @@ void AudioDirectoryCompositeScanner::run(std::stop_token stop, ScannerList scann
             if (wake.wait_for(lock, stop, kPollInterval, [] { return false; }) || stop.stop_requested())
                 break;
         }
-        scanner->stop();
+        if (!(m_keepLastPartRunning && i + 1 == scanners.size() && !stop.stop_requested()))
+            scanner->stop();
     }
     finishScan();
 }

@@ -28,9 +28,18 @@ public:
     /// queue; a part that is further ahead waits for the queue to drain
     /// (0: no limit). Takes effect at the next start. Owner's thread.
     void setFlowLimit(int records);
+    /// Re-emits the parts' records on the parts' own threads instead of
+    /// queueing them to this scanner's thread, for a receiver that takes
+    /// them from any thread. Call before setScanners. Owner's thread.
+    void setDirectDelivery(bool direct);
+    /// The last part keeps running after its scan has ended (a folder scan
+    /// goes on watching the folder) until this scanner is stopped or started
+    /// again; this scanner's own scan still ends with the last part's.
+    void setKeepLastPartRunning(bool keep);
 
 public Q_SLOTS:
     void subProcessRecording(const RecordingInfo &record);
+    void subRecordingRemoved(const QString &path);
 
 protected:
     bool beginScan(const std::string &path) override;
@@ -45,6 +54,8 @@ private:
     std::optional<bool> m_partsEmitPause;
     LineNameModeSource m_partsLineNameModeSource;
     int m_flowLimit = 0;
+    bool m_directDelivery = false;
+    bool m_keepLastPartRunning = false;
     std::shared_ptr<RecordingFlowGate> m_flowGate;
     std::jthread m_thread;
 };

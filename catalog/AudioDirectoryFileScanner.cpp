@@ -1,6 +1,7 @@
 #include "AudioDirectoryFileScanner.h"
 
 #include "DirectoryVisitor.h"
+#include "LocalPath.h"
 #include "RecordingsFilter.h"
 #include "XAV-paths.h"
 #include "auFormat.h"
@@ -23,6 +24,11 @@ AudioDirectoryFileScanner::~AudioDirectoryFileScanner()
     stop();
 }
 
+void AudioDirectoryFileScanner::setWatching(bool watching)
+{
+    m_watching = watching;
+}
+
 bool AudioDirectoryFileScanner::beginScan(const std::string &path)
 {
     std::error_code error;
@@ -33,10 +39,12 @@ bool AudioDirectoryFileScanner::beginScan(const std::string &path)
     // while the scan starts may be missed by it; the walk still finds it
     // unless its folder was listed before. Whatever both report, the table
     // merges by path.
-    m_monitor = dirmonitor::monitorDirectory(
-        path, [this](const std::string &added) { onFileCreate(added); },
-        [this](const std::string &removed) { onFileDelete(removed); },
-        [this](const std::string &written) { onFileWritten(written); });
+    if (m_watching) {
+        m_monitor = dirmonitor::monitorDirectory(
+            path, [this](const std::string &added) { onFileCreate(added); },
+            [this](const std::string &removed) { onFileDelete(removed); },
+            [this](const std::string &written) { onFileWritten(written); });
+    }
     m_visitor = std::make_shared<DirectoryVisitor>(this);
     m_enumerator = dirmonitor::enumerateDirectory(path, m_visitor);
     return true;
@@ -84,6 +92,7 @@ void AudioDirectoryFileScanner::readRecording(
     read.setHeaderMissing(measured && st.st_size < std::int64_t(au::kHeaderSize));
     try {
         const RecordingInfoPtr record = makeRecordingInfo(path);
+        read.setInProgress(measured && record->inProgress, measured ? std::int64_t(st.st_size) : -1);
         if (recordings.accept(record, relative))
             emitRecording(record);
     } catch (const std::exception &e) {
@@ -109,10 +118,17 @@ void AudioDirectoryFileScanner::onFileDelete(const std::string &path)
 {
     qDebug().noquote().nospace() << "DELETED: " << path.c_str();
     m_live.forget(path);
+    Q_EMIT recordingRemoved(localpath::fromBytes(path));
 }
 
 void AudioDirectoryFileScanner::onFileWritten(const std::string &path)
 {
-    if (m_live.wantsReadAfterWrite(path))
+    if (m_live.wantsReadAfterWrite(path)) {
+        processFiles({ path });
+        return;
+    }
+    struct stat st { };
+    const auto now = std::chrono::steady_clock::now();
+    if (::stat(path.c_str(), &st) == 0 && m_live.wantsLiveRead(path, st.st_size, now))
         processFiles({ path });
 }

@@ -4,6 +4,7 @@
 #include "LiveRecordingFiles.h"
 #include "directoryVisitor.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ class AudioDirectoryFileScanner : public AudioDirectoryScannerBase {
 public:
     explicit AudioDirectoryFileScanner(std::shared_ptr<RecordingsFilter> filter, QObject *parent = nullptr);
     ~AudioDirectoryFileScanner() override;
+
+    /// Whether a scan watches the folder (on by default): it reports
+    /// recordings created, written and deleted while it runs, and after the
+    /// walk until it is stopped. A one-shot listing sets up no monitor.
+    /// Takes effect at the next start.
+    void setWatching(bool watching);
 
 protected:
     bool beginScan(const std::string &path) override;
@@ -40,4 +47,5 @@ private:
     std::shared_ptr<void> m_monitor;
     std::shared_ptr<DirectoryVisitor> m_visitor;
     LiveRecordingFiles m_live;
+    std::atomic<bool> m_watching { true };
 };

@@ -37,4 +37,7 @@ public:
 Q_SIGNALS:
     /// Emitted on the scanner's worker threads (or the caller's, for `rescanFile`).
     void processRecording(RecordingInfo record);
+    /// A recording the scan may have reported is gone from the folder
+    /// (`path` as a record's). Emitted on the scanner's worker threads.
+    void recordingRemoved(QString path);
 };

@@ -29,6 +29,28 @@ void LiveRecordingFiles::Read::setHeaderMissing(bool missing)
         m_files.m_headerMissing.erase(m_path);
 }
 
+void LiveRecordingFiles::Read::setInProgress(bool inProgress, std::int64_t size)
+{
+    std::lock_guard lock(m_files.m_lock);
+    if (inProgress)
+        m_files.m_inProgress[m_path] = InProgress { size, std::chrono::steady_clock::now() };
+    else
+        m_files.m_inProgress.erase(m_path);
+}
+
+bool LiveRecordingFiles::wantsLiveRead(
+    const std::string &path, std::int64_t size, std::chrono::steady_clock::time_point now)
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_inProgress.find(path);
+    if (found == m_inProgress.end())
+        return false;
+    if (size == found->second.size)
+        return true;
+    found->second.size = size;
+    return now - found->second.read >= kLiveReadInterval;
+}
+
 bool LiveRecordingFiles::wantsReadAfterWrite(const std::string &path) const
 {
     std::lock_guard lock(m_lock);
@@ -39,10 +61,12 @@ void LiveRecordingFiles::forget(const std::string &path)
 {
     std::lock_guard lock(m_lock);
     m_headerMissing.erase(path);
+    m_inProgress.erase(path);
 }
 
 void LiveRecordingFiles::clear()
 {
     std::lock_guard lock(m_lock);
     m_headerMissing.clear();
+    m_inProgress.clear();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 /// What a file scan knows about recordings that are being written. A logger
@@ -25,6 +28,9 @@ public:
         /// Says whether this read finds the header still missing; such a
         /// file is read again on its next write.
         void setHeaderMissing(bool missing);
+        /// Says whether this read finds the recording in progress, and the
+        /// file's size measured before it; see wantsLiveRead.
+        void setInProgress(bool inProgress, std::int64_t size);
 
     private:
         LiveRecordingFiles &m_files;
@@ -34,6 +40,13 @@ public:
     /// Whether a write to `path` calls for reading it again: the last read
     /// found no header, or a read is under way and may have missed the write.
     bool wantsReadAfterWrite(const std::string &path) const;
+    /// Whether a write that leaves `path` at `size` bytes calls for reading a
+    /// recording that was in progress again: a write that keeps the size of
+    /// the write before (the logger rewrites its header when it finishes, or
+    /// closes the file) at once; growth at most once per kLiveReadInterval,
+    /// so a growing file costs one read a second.
+    bool wantsLiveRead(const std::string &path, std::int64_t size, std::chrono::steady_clock::time_point now);
+    static constexpr std::chrono::milliseconds kLiveReadInterval { 1000 };
     /// The file is gone.
     void forget(const std::string &path);
     /// Forgets every file; only while no claim exists.
@@ -44,4 +57,9 @@ private:
     std::condition_variable m_readEnded;
     std::unordered_set<std::string> m_reading;
     std::unordered_set<std::string> m_headerMissing;
+    struct InProgress {
+        std::int64_t size = -1; ///< at the last write seen, or the last read
+        std::chrono::steady_clock::time_point read;
+    };
+    std::unordered_map<std::string, InProgress> m_inProgress;
 };

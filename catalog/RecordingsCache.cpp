@@ -77,3 +77,9 @@ void RecordingsCache::thinOut()
             ++it;
     }
 }
+
+void RecordingsCache::remove(const QString &path)
+{
+    std::lock_guard lock(m_lock);
+    m_entries.remove(path);
+}

@@ -30,6 +30,8 @@ public:
     /// of `record`, which also replaces a cached record of the same path. So
     /// one record object serves the cache and every view of it.
     RecordingInfoPtr share(const RecordingInfo &record);
+    /// Forgets the record of `path` (the file is gone).
+    void remove(const QString &path);
     /// A different root (exact text) empties the cache.
     void setRoot(const QString &root);
     void clear();

@@ -1,6 +1,4 @@
 #include "ArgParser.h"
-#include "AudioDirectoryFileScanner.h"
-#include "AudioDirectoryXMLScanner.h"
 #include "ColumnListRecordingAdapter.h"
 #include "Command.h"
 #include "LocalPath.h"
@@ -8,19 +6,16 @@
 #include "DefaultRecordingsFilter.h"
 #include "JsonLine.h"
 #include "RecordingJson.h"
+#include "ScanSession.h"
 
 #include <QFile>
 #include <QtGlobal>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace cli {
 
@@ -203,13 +198,7 @@ int runScan(const ArgParser &parser)
         throw UsageError("option --spreadsheet-safe needs --format csv");
 
     const auto config = filterConfig(parser);
-    if (!DefaultRecordingsFilter::isValid(config))
-        throw UsageError(DefaultRecordingsFilter::validationMessage(config).trimmed().replace('\n', "; ").toStdString());
-
     const std::string root = withoutTrailingSlashes(parser.positional().front());
-    std::error_code error;
-    if (!std::filesystem::is_directory(root, error))
-        throw OperationFailed("no recordings folder at " + root);
 
     // Every local date-time of a record asks the C library for the time
     // zone, which looks at /etc/localtime again each time unless TZ names
@@ -217,46 +206,20 @@ int runScan(const ArgParser &parser)
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 1);
     qInstallMessageHandler(dropDebugMessages);
-    auto filter = std::make_shared<DefaultRecordingsFilter>(nullptr, config);
-    std::unique_ptr<AudioDirectoryScannerBase> scanner;
-    if (mode == "file")
-        scanner = std::make_unique<AudioDirectoryFileScanner>(filter);
-    else
-        scanner = std::make_unique<AudioDirectoryXMLScanner>(filter);
-    scanner->setLineNameModeSource([lineNameMode] { return lineNameMode; });
-    scanner->setEmitPause(false);
 
-    // Records arrive on the scanner's threads in their order; this thread
-    // formats and prints them meanwhile, so the scan does not wait for the output.
-    std::mutex queueLock;
-    std::condition_variable queued;
-    std::vector<RecordingInfoPtr> pending;
-    QObject::connect(scanner.get(), &AudioDirectoryScanner::processRecording, [&](const RecordingInfo &record) {
-        auto shared = std::make_shared<const RecordingInfo>(record);
-        bool full = false;
-        {
-            std::lock_guard lock(queueLock);
-            pending.push_back(std::move(shared));
-            full = pending.size() == kOutputBatch;
-        }
-        // A wake-up per record costs the scan more than the record; the
-        // printing thread looks by itself every few milliseconds.
-        if (full)
-            queued.notify_one();
-    });
+    // No event loop here: this thread takes the records itself and formats
+    // and prints them while the scan goes on. No cache: one scan, no replay;
+    // no monitor unless asked to watch.
+    ScanSession::Options options;
+    options.deliveryIntervalMs = 0;
+    options.watch = watchSeconds.has_value();
+    options.lineNameMode = [lineNameMode] { return lineNameMode; };
+    ScanSession session(options);
 
     std::vector<RecordingInfoPtr> table;
     std::map<QString, std::size_t> rows;
-    std::vector<RecordingInfoPtr> batch;
-    // Prints or collects what has arrived; true when something had.
-    const auto drain = [&] {
-        {
-            std::lock_guard lock(queueLock);
-            batch.swap(pending);
-        }
-        if (batch.empty())
-            return false;
-        for (auto &record : batch) {
+    QObject::connect(&session, &ScanSession::recordsArrived, [&](const std::vector<RecordingInfoPtr> &batch) {
+        for (const auto &record : batch) {
             if (format == "json") {
                 recordJson(*record).writeTo(std::cout);
                 continue;
@@ -264,35 +227,33 @@ int runScan(const ArgParser &parser)
             // Like the program's table: one row per path, the newest state wins.
             const auto [row, added] = rows.try_emplace(record->path, table.size());
             if (added)
-                table.push_back(std::move(record));
+                table.push_back(record);
             else
-                table[row->second] = std::move(record);
+                table[row->second] = record;
         }
-        batch.clear();
         // While watching, a record is shown when it arrives.
         if (watchSeconds && format == "json")
             std::cout.flush();
-        return true;
-    };
-    const auto waitAndDrain = [&](std::chrono::steady_clock::duration timeout) {
-        {
-            std::unique_lock lock(queueLock);
-            queued.wait_for(lock, timeout, [&] { return pending.size() >= kOutputBatch; });
-        }
-        drain();
+    });
+    const auto waitAndDeliver = [&](std::chrono::steady_clock::duration timeout) {
+        session.waitForArrivals(kOutputBatch, std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+        session.deliver();
     };
 
-    if (!scanner->start(root))
-        throw OperationFailed("can't scan " + root);
-    while (scanner->isScanning())
-        waitAndDrain(10ms);
+    if (const auto refused = session.start(localpath::fromBytes(root), config, mode == "file")) {
+        if (refused->reason == ScanSession::Refusal::InvalidConfiguration)
+            throw UsageError(refused->message.trimmed().replace('\n', "; ").toStdString());
+        throw OperationFailed("no recordings folder at " + root);
+    }
+    while (session.isScanning())
+        waitAndDeliver(10ms);
     if (watchSeconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*watchSeconds);
         for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
-            waitAndDrain(std::min<std::chrono::steady_clock::duration>(end - now, 100ms));
+            waitAndDeliver(std::min<std::chrono::steady_clock::duration>(end - now, 100ms));
     }
-    scanner->stop();
-    drain();
+    session.stop();
+    session.deliver();
 
     if (format == "csv") {
         std::stable_sort(table.begin(), table.end(),

@@ -11,7 +11,7 @@
 #include "MainWindow.h"
 #include "ProgramSettings.h"
 #include "RecordingsTableWidgetManager.h"
-#include "AudioDirectoryScanner.h"
+#include "ScanSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,17 +116,18 @@ ScanFigures scanOnce(MainWindow &window, int expected)
     gaps.start();
     clock.start();
     window.updateUI(); // the button follows the scan state at the next tick
-    const AudioDirectoryScanner *previous = window.scanner();
+    const ScanSession &session = window.scanSession();
+    const AudioDirectoryScanner *previous = session.scanner();
     window.findChild<QPushButton *>("btnBeginScan")->click();
     // Every scan runs on a scanner of its own: wait for it, then for its last row.
     ScanFigures figures;
     while (clock.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (window.scanner() == previous || window.table().rowCount() < expected)
+        if (session.scanner() == previous || window.table().rowCount() < expected)
             continue;
         if (figures.seconds == 0)
             figures.seconds = double(clock.elapsed()) / 1000.0;
-        if (!window.scanner()->isScanning())
+        if (!session.isScanning())
             break;
     }
     figures.scanSeconds = double(clock.elapsed()) / 1000.0;

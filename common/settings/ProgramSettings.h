@@ -52,6 +52,9 @@ QStringList readRecentFoldersList();
 void saveRecentFoldersList(const QStringList &value);
 bool readFileMode();
 void saveFileMode(bool value);
+/// A folder scan goes on watching the folder after its walk.
+bool readWatchAfterScan();
+void saveWatchAfterScan(bool value);
 bool readTimeFormat24();
 void saveTimeFormat24(bool value);
 QByteArray readPosition();

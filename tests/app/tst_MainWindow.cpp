@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "ProgramSettings.h"
 #include "RecordingsCache.h"
+#include "ScanSession.h"
 #include "RecordingsTableWidgetManager.h"
 #include "TempDir.h"
 #include "TessmarApplication.h"
@@ -42,6 +43,7 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void exceptionAtACommandShowsErrorBox();
     void analyzeRereadsTheAnalysedRows();
     void nameThatIsNotUtf8IsListedAndPlayed();
+    void liveRowsFollowTheFolderAfterTheScan();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
@@ -216,7 +219,8 @@ void tst_MainWindow::scanRefusesAFileAndAnInvalidFilter()
         child<QDateEdit>(window, "datFromDate")->setDate(QDate(2030, 1, 1));
         child<QDateEdit>(window, "datToDate")->setDate(QDate(2020, 1, 1));
         scan(window, m_root, true);
-        QCOMPARE(catcher.text().left(22), QString("Can't start scanning:\n"));
+        // The scan starts, or is refused, from the event loop.
+        QTRY_COMPARE(catcher.text().left(22), QString("Can't start scanning:\n"));
         QVERIFY(catcher.text().contains("Invalid date range"));
     }
     QCOMPARE(window.table().rowCount(), 0);
@@ -458,6 +462,9 @@ void tst_MainWindow::exceptionAtACommandShowsErrorBox()
 
 void tst_MainWindow::analyzeRereadsTheAnalysedRows()
 {
+    // A recording deleted under a watched folder loses its row; here the row
+    // of a gone recording must survive a failed re-read.
+    Settings::Preferences::saveWatchAfterScan(false);
     MainWindow window;
     window.show();
     QVERIFY(scanWhole(window));
@@ -555,6 +562,82 @@ int main(int argc, char *argv[])
     TessmarApplication app(argc, argv);
     tst_MainWindow test;
     return QTest::qExec(&test, argc, argv);
+}
+
+
+void tst_MainWindow::liveRowsFollowTheFolderAfterTheScan()
+{
+    MainWindow window;
+    // Earlier cases have added and removed recordings of the demo folder.
+    scan(window, m_root, true);
+    QTRY_VERIFY(window.table().rowCount() > 0 && !window.scanSession().isScanning());
+    QVERIFY(window.scanSession().isWatching());
+    const std::filesystem::path day
+        = std::filesystem::path(localpath::toBytes(window.table().recordAt(0)->path)).parent_path();
+    const auto header = [](bool inProgress) {
+        testsupport::XavFixture fixture;
+        fixture.value("CHANNEL", "Line 1").value("DATE", "20240110").value("TIME", "235000").audio(16000, 0xFF);
+        if (inProgress)
+            fixture.sizeWord(0xFFFFFFFFu);
+        return fixture.bytes();
+    };
+    const auto rowOf = [&](const std::filesystem::path &path) {
+        return window.table().rowOf(QString::fromStdString(path.string()));
+    };
+    const auto text = [&](int row, int column) {
+        return child<QTableWidget>(window, "the_table")->model()->index(row, column).data().toString();
+    };
+
+    // The monitor sets up its watches on a thread of its own: a recording
+    // moved in shows once it does.
+    const std::filesystem::path probe = day / "235500ua.au";
+    QVERIFY(QTest::qWaitFor([&] {
+        testsupport::XavFixture().audio(800, 0xFF).writeTo(day.parent_path() / "probe.tmp");
+        std::filesystem::rename(day.parent_path() / "probe.tmp", probe);
+        return QTest::qWaitFor([&] { return rowOf(probe) >= 0; }, 300);
+    }, 10000));
+
+    const std::filesystem::path live = day / "235000ua.au";
+    const std::vector<std::uint8_t> inProgress = header(true);
+    std::ofstream out(live, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(inProgress.data()), std::streamsize(inProgress.size()));
+    out.flush();
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(live) >= 0 && text(rowOf(live), 2) == "IN PROGRESS", 2000);
+    const std::vector<std::uint8_t> finished = header(false);
+    out.seekp(0);
+    out.write(reinterpret_cast<const char *>(finished.data()), std::streamsize(finished.size()));
+    out.close();
+    QTRY_VERIFY_WITH_TIMEOUT(text(rowOf(live), 3) == "00:02", 2000);
+
+    const int rows = window.table().rowCount();
+    std::filesystem::remove(live);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(live) < 0, 2000);
+    QCOMPARE(window.table().rowCount(), rows - 1);
+    std::filesystem::remove(probe);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(probe) < 0, 2000);
+
+    // A recording deleted while it plays keeps its row until the player leaves it.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("no audio server (scripts/test.sh starts one)");
+    // A copy of the longest recording, so the demo folder stays as it was.
+    const std::vector<RecordingInfoPtr> all = window.table().allRecords();
+    const QString longest = (*std::max_element(all.begin(), all.end(), [](const auto &a, const auto &b) {
+        return a->length < b->length;
+    }))->path;
+    const std::filesystem::path copy = day / "235800ua.au";
+    std::filesystem::copy_file(localpath::toBytes(longest), day.parent_path() / "copy.tmp");
+    std::filesystem::rename(day.parent_path() / "copy.tmp", copy);
+    const QString playing = QString::fromStdString(copy.string());
+    QTRY_VERIFY_WITH_TIMEOUT(window.table().rowOf(playing) >= 0, 2000);
+    play(window, window.table().rowOf(playing));
+    QVERIFY(window.table().isRowHighlighted(window.table().rowOf(playing)));
+    QVERIFY(QFile::remove(playing));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.cache()->snapshot().entries.contains(playing), 2000);
+    QVERIFY(window.table().isRowHighlighted(window.table().rowOf(playing)));
+    auto *stop = child<QToolButton>(window, "btnAudioStop");
+    QTRY_VERIFY(stop->isEnabled());
+    stop->click();
+    QTRY_COMPARE(window.table().rowOf(playing), -1);
 }
 
 #include "tst_MainWindow.moc"

@@ -147,6 +147,24 @@ private Q_SLOTS:
         QVERIFY(!m_manager->updateRecording(makeRecord(QStringLiteral("unknown"))));
     }
 
+    void removingARowKeepsTheOthersFound()
+    {
+        const auto a = makeRecord(QStringLiteral("a"));
+        const auto b = makeRecord(QStringLiteral("b"));
+        const auto c = makeRecord(QStringLiteral("c"));
+        m_manager->addRecordings({a, b, c});
+        m_manager->highlightRow(m_manager->rowOf(c->path), true);
+        QVERIFY(m_manager->removeRecording(b->path));
+        QVERIFY(!m_manager->removeRecording(b->path));
+        QCOMPARE(m_manager->rowCount(), 2);
+        QCOMPARE(m_manager->rowOf(b->path), -1);
+        QCOMPARE(m_manager->recordAt(m_manager->rowOf(c->path)), RecordingInfoPtr(c));
+        QCOMPARE(m_manager->highlightedRow(), m_manager->rowOf(c->path));
+        QVERIFY(m_manager->removeRecording(c->path));
+        QCOMPARE(m_manager->highlightedRow(), -1);
+        QCOMPARE(m_manager->allRecords(), std::vector<RecordingInfoPtr>{a});
+    }
+
     void inProgressRowTurnsNormalWhenFinished()
     {
         auto recording = makeRecord(QStringLiteral("live"));

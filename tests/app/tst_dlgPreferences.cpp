@@ -141,6 +141,7 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
     QCOMPARE(child<QLineEdit>(dialog, "linStockAudio")->text(), QString("/stock"));
     QCOMPARE(child<QLineEdit>(dialog, "linOrganizationFile")->text(), QString("/org.au"));
     QVERIFY(child<QCheckBox>(dialog, "chkDumpSTDERR")->isChecked());
+    QVERIFY2(child<QCheckBox>(dialog, "chkWatchAfterScan")->isChecked(), "on by default");
     QCOMPARE(child<QLineEdit>(dialog, "linSubject")->text(), QString("Calls"));
     QCOMPARE(child<QPlainTextEdit>(dialog, "txtBody")->toPlainText(), QString("Line one\nLine two"));
     QCOMPARE(child<QPushButton>(dialog, "fraWaveColor_Axis")->palette().color(QPalette::Button), QColor(1, 2, 3));
@@ -153,6 +154,7 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
     child<QLineEdit>(dialog, "linAuEditor")->setText("/opt/other");
     child<QLineEdit>(dialog, "linStockAudio")->setText("");
     child<QCheckBox>(dialog, "chkDumpSTDERR")->setChecked(false);
+    child<QCheckBox>(dialog, "chkWatchAfterScan")->setChecked(false);
     child<QLineEdit>(dialog, "linSubject")->setText("New subject");
     child<QPlainTextEdit>(dialog, "txtBody")->setPlainText("Body");
     QPalette palette = child<QPushButton>(dialog, "fraWaveColor_Ticks")->palette();
@@ -168,6 +170,7 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
     QCOMPARE(Settings::Preferences::readSoundEditor(), QString("/opt/other"));
     QCOMPARE(Settings::Preferences::readStockAudio(), QString(""));
     QVERIFY(!Settings::Transcription::readDumpSTDERR());
+    QVERIFY(!Settings::Preferences::readWatchAfterScan());
     QCOMPARE(Settings::Email::readMessageSubject(), QString("New subject"));
     QCOMPARE(Settings::Email::readMessageBody(), QString("Body"));
     colors[WaveColors::Ticks] = QColor(9, 8, 7);

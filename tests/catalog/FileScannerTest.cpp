@@ -5,6 +5,7 @@
 #include "XavFixture.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -235,19 +236,26 @@ TEST_F(FileScannerTest, CallStartedDuringTheScanShowsItsHeaderOnceTheLoggerHasWr
     scanner.stop();
 }
 
-TEST_F(FileScannerTest, DeletedRecordingIsOnlyLogged)
+TEST_F(FileScannerTest, DeletedRecordingIsReportedAsRemoved)
 {
     writeRecording(m_day1 / "101500ua.au", "Line 1");
     writeRecording(m_day1 / "111500ua.au", "Line 1");
     DebugLog log;
     AudioDirectoryFileScanner scanner(std::make_shared<DefaultRecordingsFilter>(nullptr));
     ScanRecorder recorder(scanner);
+    std::mutex removedLock;
+    QStringList removed;
+    QObject::connect(&scanner, &AudioDirectoryScanner::recordingRemoved, [&](const QString &path) {
+        std::lock_guard lock(removedLock);
+        removed.append(path);
+    });
     ASSERT_TRUE(scanner.start(m_root.string()));
     ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
     waitUntilWatched(recorder, m_day1);
     fs::remove(m_day1 / "111500ua.au");
     EXPECT_TRUE(scantest::eventually([&] { return log.contains("DELETED: " + q(m_day1 / "111500ua.au")); }));
     scanner.stop();
+    EXPECT_EQ(removed, QStringList { q(m_day1 / "111500ua.au") }) << "as the walk spelled it";
     EXPECT_EQ(recorder.count(q(m_day1 / "111500ua.au")), 1u);
     EXPECT_EQ(recorder.records().size(), 3u) << "the two recordings and the probe";
 }

@@ -47,3 +47,34 @@ TEST(LiveRecordingFilesTest, ReadsOfOneFileNeverOverlapButOtherFilesDoNotWait)
     first.reset();
     EXPECT_EQ(second.wait_for(10s), std::future_status::ready);
 }
+
+TEST(LiveRecordingFilesTest, RecordingInProgressIsReadOnRewritesAtOnceAndOnGrowthOnceASecond)
+{
+    LiveRecordingFiles files;
+    const auto read = std::chrono::steady_clock::now();
+    LiveRecordingFiles::Read(files, "/rec/live.au").setInProgress(true, 2000);
+    LiveRecordingFiles::Read(files, "/rec/done.au").setInProgress(false, 2000);
+    const auto interval = LiveRecordingFiles::kLiveReadInterval;
+
+    struct Write {
+        const char *path;
+        std::int64_t size;
+        std::chrono::milliseconds after;
+        bool read;
+    };
+    const Write writes[] = {
+        { "/rec/done.au", 2000, 0ms, false }, // finished: writes are not the logger's
+        { "/rec/other.au", 10, 0ms, false },
+        { "/rec/live.au", 2000, 0ms, true }, // the size stays: a header rewrite
+        { "/rec/live.au", 3000, 10ms, false }, // growth soon after a read
+        { "/rec/live.au", 4000, 20ms, false },
+        { "/rec/live.au", 4000, 30ms, true }, // the header written last, or the file closed
+        { "/rec/live.au", 5000, interval + 1ms, true }, // growth, a second after the read
+    };
+    for (const Write &write : writes)
+        EXPECT_EQ(files.wantsLiveRead(write.path, write.size, read + write.after), write.read)
+            << write.path << " at " << write.size << " bytes after " << write.after.count() << " ms";
+
+    files.forget("/rec/live.au");
+    EXPECT_FALSE(files.wantsLiveRead("/rec/live.au", 5000, read + 2 * interval));
+}

@@ -63,6 +63,7 @@ const KeyCase kKeys[] = {
     KEY(Preferences, RecordingsFolder, QString, QDir::homePath() + "/LOGGER AUDIO", "/rec"),
     KEY(Preferences, RecentFoldersList, QStringList, {}, kList),
     KEY(Preferences, FileMode, bool, false, true),
+    KEY(Preferences, WatchAfterScan, bool, true, false),
     KEY(Preferences, TimeFormat24, bool, true, false),
     KEY(Preferences, Position, QByteArray, {}, kBytes),
     KEY(Preferences, WindowState, QByteArray, {}, kBytes),

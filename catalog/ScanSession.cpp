@@ -1,0 +1,236 @@
+#include "ScanSession.h"
+
+#include "AudioDirectoryCacheScanner.h"
+#include "AudioDirectoryCompositeScanner.h"
+#include "AudioDirectoryFileScanner.h"
+#include "AudioDirectoryXMLScanner.h"
+#include "LocalPath.h"
+#include "RecordingFlowGate.h"
+#include "RecordingsCache.h"
+#include "auManagerImplementation.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+ScanSession::ScanSession(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_cache(
+          m_options.cacheCapacity > 0 ? std::make_shared<RecordingsCache>(m_options.cacheCapacity) : nullptr)
+    , m_filter(std::make_shared<DefaultRecordingsFilter>(m_cache))
+    , m_rereader(std::make_shared<auManagerImplementation>())
+    , m_scanner(std::make_shared<AudioDirectoryFileScanner>(m_filter))
+{
+    if (m_options.deliveryIntervalMs > 0) {
+        // One tick hands over a batch; a scan that runs ahead waits at the gate.
+        m_timer.setInterval(m_options.deliveryIntervalMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            deliver();
+            endWatchIfUnwanted();
+        });
+        m_timer.start();
+    }
+}
+
+ScanSession::~ScanSession()
+{
+    m_timer.stop();
+    stop();
+    m_scanner.reset();
+}
+
+std::optional<ScanSession::Refusal> ScanSession::start(
+    const QString &path, const DefaultRecordingsFilter::Config &configuration, bool fileMode)
+{
+    if (!DefaultRecordingsFilter::isValid(configuration))
+        return Refusal { Refusal::InvalidConfiguration,
+            DefaultRecordingsFilter::validationMessage(configuration) };
+    std::error_code error;
+    if (!std::filesystem::is_directory(localpath::toBytes(path), error))
+        return Refusal { Refusal::NoFolder, path };
+
+    stop();
+    {
+        std::lock_guard lock(m_lock);
+        m_queue.clear();
+    }
+    m_filter->setConfig(configuration);
+    if (m_cache)
+        m_cache->setRoot(path);
+    m_gate = m_options.flowLimit > 0 ? std::make_shared<RecordingFlowGate>(m_options.flowLimit) : nullptr;
+    m_watchAfterScan = fileMode && m_options.watch && m_keepWatching;
+    m_scanner = makeScanner(fileMode);
+    connectScanner(m_gate);
+    m_scanner->start(localpath::toBytes(path));
+    return std::nullopt;
+}
+
+std::shared_ptr<AudioDirectoryScanner> ScanSession::makeScanner(bool fileMode)
+{
+    std::shared_ptr<AudioDirectoryScannerBase> source;
+    if (fileMode) {
+        auto files = std::make_shared<AudioDirectoryFileScanner>(m_filter);
+        files->setWatching(m_options.watch);
+        source = std::move(files);
+    } else {
+        source = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
+    }
+    std::shared_ptr<AudioDirectoryScannerBase> scanner = source;
+    if (m_cache) {
+        // The cache's records first, so a folder scanned before lists at
+        // once; the source's records of the same paths replace them.
+        auto composite = std::make_shared<AudioDirectoryCompositeScanner>();
+        composite->setDirectDelivery(true);
+        composite->setKeepLastPartRunning(m_watchAfterScan);
+        composite->setScanners({ std::make_shared<AudioDirectoryCacheScanner>(m_cache, m_filter), source });
+        scanner = std::move(composite);
+    }
+    scanner->setLineNameModeSource(m_options.lineNameMode);
+    // Records are batched here, so the scan need not pause for a receiver.
+    scanner->setEmitPause(false);
+    return scanner;
+}
+
+void ScanSession::connectScanner(const std::shared_ptr<RecordingFlowGate> &gate)
+{
+    // On the scan's threads: the record is shared once here and waits in the
+    // queue for the owner's thread.
+    connect(
+        m_scanner.get(), &AudioDirectoryScanner::processRecording, this,
+        [this, gate](const RecordingInfo &record) {
+            if (gate)
+                gate->enter();
+            queue({ m_cache ? m_cache->share(record) : std::make_shared<const RecordingInfo>(record), {},
+                gate });
+        },
+        Qt::DirectConnection);
+    connect(
+        m_scanner.get(), &AudioDirectoryScanner::recordingRemoved, this,
+        [this](const QString &path) {
+            queue({ nullptr, path, nullptr });
+        },
+        Qt::DirectConnection);
+}
+
+void ScanSession::queue(Arrival arrival)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_queue.push_back(std::move(arrival));
+        // A wake-up per record would cost the scan more than the record.
+        wake = m_queue.size() == m_waitingFor;
+    }
+    if (wake)
+        m_arrived.notify_all();
+}
+
+void ScanSession::stop()
+{
+    // A scan thread waiting for room must not wait for this thread, which
+    // waits for it.
+    if (m_gate)
+        m_gate->close();
+    if (m_scanner)
+        m_scanner->stop();
+    m_watchAfterScan = false;
+}
+
+void ScanSession::setKeepWatching(bool keep)
+{
+    m_keepWatching = keep;
+    endWatchIfUnwanted();
+}
+
+void ScanSession::endWatchIfUnwanted()
+{
+    if (m_watchAfterScan && !m_keepWatching && !isScanning())
+        stop();
+}
+
+std::vector<ScanSession::RereadFailure> ScanSession::reread(const QStringList &paths)
+{
+    const LineNameAdjustmentMode mode
+        = m_options.lineNameMode ? m_options.lineNameMode() : kDefaultLineNameAdjustmentMode;
+    std::vector<RereadFailure> failures;
+    for (const QString &path : paths) {
+        // A file that is gone would be read as an empty new recording.
+        if (!localpath::isFile(path)) {
+            failures.push_back({ path, tr("The file does not exist.") });
+            continue;
+        }
+        try {
+            const RecordingInfoPtr record = makeRecordingInfo(*m_rereader, localpath::toBytes(path), mode);
+            queue({ m_cache ? m_cache->share(*record) : record, {}, nullptr });
+        } catch (const std::exception &e) {
+            failures.push_back({ path, QString::fromLocal8Bit(e.what()) });
+        }
+    }
+    return failures;
+}
+
+bool ScanSession::isScanning() const
+{
+    return m_scanner && m_scanner->isScanning();
+}
+
+bool ScanSession::isWatching() const
+{
+    return m_watchAfterScan && !isScanning();
+}
+
+QDateTime ScanSession::lastActivity() const
+{
+    return m_scanner ? m_scanner->lastActivity() : QDateTime();
+}
+
+bool ScanSession::deliver()
+{
+    std::deque<Arrival> taken;
+    bool more = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_queue.empty())
+            return false;
+        const std::size_t count
+            = m_options.maxBatch > 0 ? std::min(m_options.maxBatch, m_queue.size()) : m_queue.size();
+        if (count == m_queue.size()) {
+            taken.swap(m_queue);
+        } else {
+            const auto end = m_queue.begin() + std::ptrdiff_t(count);
+            taken.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(end));
+            m_queue.erase(m_queue.begin(), end);
+            more = true;
+        }
+    }
+    std::vector<RecordingInfoPtr> batch;
+    batch.reserve(taken.size());
+    for (Arrival &arrival : taken) {
+        if (arrival.gate)
+            arrival.gate->leave();
+        if (arrival.record) {
+            batch.push_back(std::move(arrival.record));
+            continue;
+        }
+        // In order: what arrived before the removal goes first.
+        if (!batch.empty())
+            Q_EMIT recordsArrived(std::exchange(batch, {}));
+        if (m_cache)
+            m_cache->remove(arrival.removed);
+        Q_EMIT recordingRemoved(arrival.removed);
+    }
+    if (!batch.empty())
+        Q_EMIT recordsArrived(batch);
+    return more;
+}
+
+void ScanSession::waitForArrivals(std::size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_lock);
+    m_waitingFor = std::max<std::size_t>(count, 1);
+    m_arrived.wait_for(lock, timeout, [this] { return m_queue.size() >= m_waitingFor; });
+    m_waitingFor = 0;
+}
