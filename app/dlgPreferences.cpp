@@ -24,21 +24,9 @@ QString chooserStart() { return QDir::homePath(); }
 
 std::filesystem::path toPath(const QString &path) { return std::filesystem::path(path.toStdString()); }
 
-QString iniFilter() { return QCoreApplication::translate("dlgPreferences", "Audio logger config file (*.ini)"); }
-
-QString readFailure()
+QString iniFilter()
 {
-    return QCoreApplication::translate("dlgPreferences", "Can't read from the file!\nPlease check if you have sufficient permissions.");
-}
-
-QString writeFailure()
-{
-    return QCoreApplication::translate("dlgPreferences", "Can't write to the file!\nPlease check if you have sufficient permissions.");
-}
-
-void showFailure(QWidget *parent, const QString &text)
-{
-    QMessageBox::critical(parent, QCoreApplication::translate("dlgPreferences", "Error"), text, QMessageBox::Ok);
+    return QCoreApplication::translate("dlgPreferences", "Audio logger config file (*.ini)");
 }
 
 /// The page shown when the dialog was last used in this session.
@@ -251,7 +239,9 @@ int dlgPreferences::lineNameAdjustment() const
 
 void dlgPreferences::setLineNameAdjustment(int mode)
 {
-    QRadioButton *chosen = mode == 1 ? ui->radFolderLine_OnlyIfEmpty : mode == 2 ? ui->radFolderLine_Always : ui->radFolderLine_Never;
+    QRadioButton *chosen = mode == 1 ? ui->radFolderLine_OnlyIfEmpty
+        : mode == 2                  ? ui->radFolderLine_Always
+                                     : ui->radFolderLine_Never;
     chosen->setChecked(true);
 }
 
@@ -290,11 +280,16 @@ void dlgPreferences::importDtmf(const std::filesystem::path &path, bool mayCreat
     } catch (const Configuration::ValueOutOfRangeError &error) {
         // Not a matter of permissions: say which setting and what it may be.
         qWarning().noquote() << "Reading DTMF settings failed:" << error.what();
-        showFailure(this, tr("Can't read from the file!\n") + QString::fromStdString(error.what()));
+        showFailure(tr("Can't read from the file!\n") + QString::fromStdString(error.what()));
     } catch (const std::exception &error) {
         qWarning().noquote() << "Reading DTMF settings failed:" << error.what();
-        showFailure(this, readFailure());
+        showFailure(tr("Can't read from the file!\nPlease check if you have sufficient permissions."));
     }
+}
+
+void dlgPreferences::showFailure(const QString &text)
+{
+    QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
 }
 
 template <typename Write> bool dlgPreferences::reportWriteFailure(Write &&write)
@@ -304,7 +299,7 @@ template <typename Write> bool dlgPreferences::reportWriteFailure(Write &&write)
         return true;
     } catch (const std::exception &error) {
         qWarning().noquote() << "Writing DTMF settings failed:" << error.what();
-        showFailure(this, writeFailure());
+        showFailure(tr("Can't write to the file!\nPlease check if you have sufficient permissions."));
         return false;
     }
 }
@@ -329,7 +324,8 @@ void dlgPreferences::on_btnDTMFImportFromLoggerINI_clicked() { importDtmf(m_logg
 
 void dlgPreferences::on_btnDTMFExportToLoggerINI_clicked()
 {
-    reportWriteFailure([this] { writeDtmfSettingsWithBackup(m_loggerIniPath, dtmfBackupFilePath(), dtmfFields()); });
+    reportWriteFailure(
+        [this] { writeDtmfSettingsWithBackup(m_loggerIniPath, dtmfBackupFilePath(), dtmfFields()); });
 }
 
 void dlgPreferences::on_btnDTMFDefaults_clicked() { setDtmfFields(DtmfSettings()); }

@@ -74,6 +74,8 @@ private:
     int lineNameAdjustment() const;
     void setLineNameAdjustment(int mode);
 
+    /// A critical message box titled "Error".
+    void showFailure(const QString &text);
     /// Reads the DTMF fields from `path`; on failure reports it and keeps them.
     void importDtmf(const std::filesystem::path &path, bool mayCreate);
     /// Runs `write`; on failure reports it. True when it succeeded.
