@@ -1,4 +1,5 @@
 #include "dlgPreferences.h"
+#include "ui_dlgPreferences.h"
 
 #include "ConfigurationExceptions.h"
 
@@ -8,66 +9,33 @@
 #include "ProgramSettings.h"
 #include "RecentsList.h"
 
-#include <QCheckBox>
 #include <QColorDialog>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <stdexcept>
 
 namespace {
 
-const QString kIniFilter = QStringLiteral("Audio logger config file (*.ini)");
-
 QString chooserStart() { return QDir::homePath(); }
 
 std::filesystem::path toPath(const QString &path) { return std::filesystem::path(path.toStdString()); }
 
-QPushButton *namedButton(const QString &text, const char *name)
+QString iniFilter()
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    return button;
+    return QCoreApplication::translate("dlgPreferences", "Audio logger config file (*.ini)");
 }
 
-template <typename T> T *named(T *widget, const char *name)
+/// The page shown when the dialog was last used in this session.
+QString &lastPageName()
 {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
+    static QString name;
+    return name;
 }
-
-QWidget *page(const char *name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-void showFailure(QWidget *parent, const QString &text)
-{
-    QMessageBox::critical(parent, QStringLiteral("Error"), text, QMessageBox::Ok);
-}
-
-const QString kReadFailure = QStringLiteral("Can't read from the file!\nPlease check if you have sufficient permissions.");
-const QString kWriteFailure = QStringLiteral("Can't write to the file!\nPlease check if you have sufficient permissions.");
-
-const QString kColorsTabTitle = QStringLiteral("Scope color");
 
 /// The button's palette holds its colour (read back from there); the style
 /// sheet repeats it, as a style sheet's own background hides the palette's.
@@ -83,258 +51,92 @@ void paintColorButton(QPushButton *button, const QColor &color)
 
 dlgPreferences::dlgPreferences(QWidget *parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::dlgPreferences>())
     , m_loggerIniPath(loggerConfigFilePath(LoggerIni))
 {
-    setObjectName(QStringLiteral("dlgPreferences"));
-    setWindowTitle(QStringLiteral("Tessmar preferences"));
-    resize(609, 512);
-
-    m_tabs = named(new QTabWidget, "tabWidget");
-    m_tabs->addTab(buildDialingPage(), QStringLiteral("Dialing rules and decoding"));
-    m_tabs->addTab(buildPathsPage(), QStringLiteral("File paths"));
-    m_tabs->addTab(buildDtmfPage(), QStringLiteral("DTMF"));
-    m_tabs->addTab(buildTranscribePage(), QStringLiteral("Transcribe"));
-    m_tabs->addTab(buildMiscPage(), QStringLiteral("Misc"));
-    m_tabs->addTab(buildEmailPage(), QStringLiteral("E-mail"));
-    m_tabs->addTab(buildFiltersPage(), QStringLiteral("Processing"));
-    m_tabs->addTab(buildColorsPage(), kColorsTabTitle);
-    m_tabs->setCurrentIndex(0);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(namedButton(QStringLiteral("&OK"), "btnSave"));
-    buttons->addWidget(namedButton(QStringLiteral("&Cancel"), "btnCancel"));
-    buttons->addWidget(namedButton(QStringLiteral("&Apply"), "btnApply"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
-
+    ui->setupUi(this); // connects the on_..._clicked slots by name
+    setDtmfRanges();
+    addFilterEditors();
     load();
-    for (const ColorButton &entry : m_colorButtons)
+    for (const ColorButton &entry : colorButtonRoles())
         connect(entry.button, &QPushButton::clicked, this, &dlgPreferences::on_colorframe_change);
-    QMetaObject::connectSlotsByName(this);
+    openOnPage();
 }
 
 dlgPreferences::~dlgPreferences() = default;
 
-// --- pages ------------------------------------------------------------------
+// --- form -------------------------------------------------------------------
 
-QWidget *dlgPreferences::buildDialingPage()
+void dlgPreferences::setDtmfRanges()
 {
-    // Not in use in this program: shown, but neither loaded nor stored.
-    QWidget *widget = page("tabDialing");
-    auto *layout = new QVBoxLayout(widget);
-    for (const QString &title : {QStringLiteral("Dialing rules"), QStringLiteral("Call decoding"),
-             QStringLiteral("Analysis parameters")})
-        layout->addWidget(new QGroupBox(title));
-    widget->setEnabled(false);
-    return widget;
+    // The fields offer exactly what reading a DTMF file accepts.
+    ui->spnDTMFChunkSize->setRange(0, kMaxDtmfLength);
+    ui->spnDTMFStep->setRange(kMinDtmfStep, kMaxDtmfLength);
+    ui->spnDTMFThreshold->setRange(0, kMaxDtmfValue);
+    ui->spnDTMFMinToneLength->setRange(0, kMaxDtmfLength);
+    ui->spnDTMFDigitRelativeThreshold->setRange(0, kMaxDtmfValue);
+    ui->spnDTMFInterdigitDelay->setRange(0, kMaxDtmfValue);
+    ui->spnDTMFAnalysisInterval->setRange(0, kMaxAnalysisSeconds);
 }
 
-QWidget *dlgPreferences::buildPathsPage()
+void dlgPreferences::addFilterEditors()
 {
-    QWidget *widget = page("tabPaths");
-    auto *grid = new QGridLayout(widget);
-    const auto addRow = [grid](int row, const QString &label, QLineEdit *edit, const char *buttonName) {
-        grid->addWidget(new QLabel(label), row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(namedButton(QStringLiteral("Browse..."), buttonName), row, 2);
-    };
-    m_linAuEditor = named(new QLineEdit, "linAuEditor");
-    m_linStockAudio = named(new QLineEdit, "linStockAudio");
-    m_linOrganizationFile = named(new QLineEdit, "linOrganizationFile");
-    addRow(0, QStringLiteral("Path to your AU file editor:"), m_linAuEditor, "btnBrowseForAuEditor");
-    addRow(1, QStringLiteral("Stock audio data path:"), m_linStockAudio, "btnBrowseForStockAudio");
-    addRow(2, QStringLiteral("Organization file:"), m_linOrganizationFile, "btnBrowseForOrganizationFile");
-    grid->setRowStretch(3, 1);
-    return widget;
-}
-
-QWidget *dlgPreferences::buildDtmfPage()
-{
-    QWidget *widget = page("tabDTMF");
-    auto *form = new QFormLayout;
-    const auto field = [form](const QString &label, const char *name, double step, double maximum,
-                              double minimum = 0) {
-        auto *spin = named(new QDoubleSpinBox, name);
-        spin->setMinimumWidth(70);
-        spin->setRange(minimum, maximum);
-        spin->setDecimals(2);
-        spin->setSingleStep(step);
-        form->addRow(label, spin);
-        return spin;
-    };
-    m_spnChunkSize = field(QStringLiteral("Chunk size:"), "spnDTMFChunkSize", 1, kMaxDtmfLength);
-    m_spnStep = field(QStringLiteral("Step:"), "spnDTMFStep", 1, kMaxDtmfLength, kMinDtmfStep);
-    m_spnThreshold = field(QStringLiteral("Threshold:"), "spnDTMFThreshold", 0.1, kMaxDtmfValue);
-    m_spnMinToneLength = field(QStringLiteral("Min tone length:"), "spnDTMFMinToneLength", 1, kMaxDtmfLength);
-    m_spnDigitRelativeThreshold
-        = field(QStringLiteral("Digit relative threshold:"), "spnDTMFDigitRelativeThreshold", 0.1, kMaxDtmfValue);
-    m_spnInterdigitDelay = field(QStringLiteral("Interdigit delay:"), "spnDTMFInterdigitDelay", 0.1, kMaxDtmfValue);
-    m_spnAnalysisInterval = field(QStringLiteral("Analysis interval:"), "spnDTMFAnalysisInterval", 1, kMaxAnalysisSeconds);
-
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(namedButton(QStringLiteral("From file..."), "btnDTMFImportFromFile"));
-    buttons->addWidget(namedButton(QStringLiteral("To file..."), "btnDTMFExportToFile"));
-    buttons->addWidget(namedButton(QStringLiteral("From logger.ini..."), "btnDTMFImportFromLoggerINI"));
-    buttons->addWidget(namedButton(QStringLiteral("To logger.ini..."), "btnDTMFExportToLoggerINI"));
-    buttons->addWidget(namedButton(QStringLiteral("Defaults"), "btnDTMFDefaults"));
-    buttons->addStretch();
-
-    auto *layout = new QHBoxLayout(widget);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    return widget;
-}
-
-QWidget *dlgPreferences::buildTranscribePage()
-{
-    QWidget *widget = page("tabTranscribe");
-    auto *help = new QLabel(QStringLiteral(
-        "<p><span style=\"font-size:10pt; font-weight:600;\">Substitutions:</span></p>"
-        "<p><b>$APPDIR</b>: A path to where Tessmar 2 is installed;<br/>"
-        "<b>$APPNAME</b>: &quot;Tessmar2&quot;;<br/>"
-        "<b>$AUFILE</b>: The name of the recording file being processed.</p>"));
-    help->setTextFormat(Qt::RichText);
-    help->setWordWrap(true);
-
-    m_cmbTranscribeUtility = named(new QComboBox, "cmbTranscribeUtility");
-    m_cmbTranscribeUtility->setEditable(true);
-    m_cmbTranscribeUtility->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cmbTranscribeUtility->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *command = new QHBoxLayout;
-    command->addWidget(new QLabel(QStringLiteral("Command:")));
-    command->addWidget(m_cmbTranscribeUtility, 1);
-    command->addWidget(namedButton(QStringLiteral("Revert to default"), "btnRevertTranscribeUtilityToDefault"));
-    m_chkDumpSTDERR = named(new QCheckBox(QStringLiteral("Append STDERR output")), "chkDumpSTDERR");
-
-    auto *layout = new QVBoxLayout(widget);
-    layout->addWidget(help);
-    layout->addLayout(command);
-    layout->addWidget(m_chkDumpSTDERR);
-    layout->addStretch();
-    return widget;
-}
-
-QWidget *dlgPreferences::buildMiscPage()
-{
-    QWidget *widget = page("tabMisc");
-    auto *group = new QGroupBox(QStringLiteral("Use folder name as line name"));
-    m_radNever = named(new QRadioButton(QStringLiteral("Never")), "radFolderLine_Never");
-    m_radOnlyIfEmpty = named(
-        new QRadioButton(QStringLiteral("Only if it is not set in the recording/XML file")), "radFolderLine_OnlyIfEmpty");
-    m_radAlways = named(new QRadioButton(QStringLiteral("Always")), "radFolderLine_Always");
-    auto *radios = new QVBoxLayout(group);
-    radios->addWidget(m_radNever);
-    radios->addWidget(m_radOnlyIfEmpty);
-    radios->addWidget(m_radAlways);
-    m_chkWatchAfterScan = named(
-        new QCheckBox(QStringLiteral("Keep watching the folder after a scan")), "chkWatchAfterScan");
-    m_chkWatchAfterScan->setToolTip(QStringLiteral(
-        "In file mode, new, growing, finished and deleted recordings keep showing in the table after the scan"));
-    auto *layout = new QVBoxLayout(widget);
-    layout->addWidget(group);
-    layout->addWidget(m_chkWatchAfterScan);
-    layout->addStretch();
-    return widget;
-}
-
-QWidget *dlgPreferences::buildEmailPage()
-{
-    QWidget *widget = page("tabEmail");
-    m_linSubject = named(new QLineEdit, "linSubject");
-    m_txtBody = named(new QPlainTextEdit, "txtBody");
-    auto *subject = new QHBoxLayout;
-    subject->addWidget(new QLabel(QStringLiteral("Subject:")));
-    subject->addWidget(m_linSubject);
-    auto *layout = new QVBoxLayout(widget);
-    layout->addLayout(subject);
-    layout->addWidget(m_txtBody);
-    return widget;
-}
-
-QWidget *dlgPreferences::buildFiltersPage()
-{
-    QWidget *widget = page("tabFilters");
-    auto *group = named(new QGroupBox(QStringLiteral("Filters (band reject)")), "grpFilters");
-    auto *bands = new QVBoxLayout(group);
-    bands->setSpacing(20);
-    bands->setContentsMargins(20, 20, 20, 20);
     for (FilterSettingsWidget *&band : m_filterWidgets) {
         band = new FilterSettingsWidget;
         band->setMinimumSize(150, 20);
-        bands->addWidget(band);
+        ui->layFilterBands->addWidget(band);
     }
-    auto *layout = new QVBoxLayout(widget);
-    layout->addWidget(group);
-    layout->addStretch();
-    return widget;
 }
 
-QWidget *dlgPreferences::buildColorsPage()
+std::array<dlgPreferences::ColorButton, WaveColors::RoleCount> dlgPreferences::colorButtonRoles() const
 {
-    QWidget *widget = page("tab");
-    struct Entry {
-        const char *name;
-        const char *label;
-        WaveColors::Role role;
-    };
-    // Left column from the top, then the right one.
-    const std::array<Entry, WaveColors::RoleCount> entries { {
-        {"fraWaveColor_Background", "Background", WaveColors::Background},
-        {"fraWaveColor_Waveform", "Waveform", WaveColors::Waveform},
-        {"fraWaveColor_WaveformPreview", "Waveform Preview", WaveColors::Preview},
-        {"fraWaveColor_Axis", "Axis", WaveColors::Axis},
-        {"fraWaveColor_Ticks", "Ticks", WaveColors::Ticks},
-        {"fraWaveColor_Timeline", "Timeline", WaveColors::Timeline},
-        {"fraWaveColor_TimelineBackground", "Timeline background", WaveColors::TimelineBack},
-        {"fraWaveColor_PositionMarker", "Position marker", WaveColors::PositionMarker},
+    return { {
+        {ui->fraWaveColor_Background, WaveColors::Background},
+        {ui->fraWaveColor_Waveform, WaveColors::Waveform},
+        {ui->fraWaveColor_WaveformPreview, WaveColors::Preview},
+        {ui->fraWaveColor_Axis, WaveColors::Axis},
+        {ui->fraWaveColor_Ticks, WaveColors::Ticks},
+        {ui->fraWaveColor_Timeline, WaveColors::Timeline},
+        {ui->fraWaveColor_TimelineBackground, WaveColors::TimelineBack},
+        {ui->fraWaveColor_PositionMarker, WaveColors::PositionMarker},
     } };
-    auto *grid = new QGridLayout;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto *button = named(new QPushButton, entries[i].name);
-        button->setAutoFillBackground(true);
-        button->setFixedSize(40, 20);
-        const int row = int(i % 4);
-        const int column = int(i / 4) * 2;
-        grid->addWidget(button, row, column);
-        grid->addWidget(new QLabel(QLatin1String(entries[i].label)), row, column + 1);
-        m_colorButtons[i] = {button, entries[i].role};
-    }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+}
 
-    auto *reset = new QHBoxLayout;
-    reset->addWidget(namedButton(QStringLiteral("Reset to defaults"), "btnWaveColor_Defaults"));
-    reset->addStretch();
-    auto *layout = new QVBoxLayout(widget);
-    layout->addLayout(reset);
-    layout->addLayout(grid);
-    layout->addStretch();
-    return widget;
+void dlgPreferences::openOnPage()
+{
+    // A disabled page has nothing to change: never open on it.
+    QTabWidget *tabs = ui->tabWidget;
+    int open = -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QWidget *page = tabs->widget(i);
+        if (page->isEnabled() && (open < 0 || page->objectName() == lastPageName()))
+            open = i;
+    }
+    if (open >= 0)
+        tabs->setCurrentIndex(open);
+    connect(tabs, &QTabWidget::currentChanged, this,
+        [tabs](int index) { lastPageName() = index < 0 ? QString() : tabs->widget(index)->objectName(); });
 }
 
 // --- values -----------------------------------------------------------------
 
 void dlgPreferences::load()
 {
-    m_linAuEditor->setText(Settings::Preferences::readSoundEditor());
-    m_linStockAudio->setText(Settings::Preferences::readStockAudio());
-    m_linOrganizationFile->setText(Settings::Preferences::readOrganizationFile());
+    ui->linAuEditor->setText(Settings::Preferences::readSoundEditor());
+    ui->linStockAudio->setText(Settings::Preferences::readStockAudio());
+    ui->linOrganizationFile->setText(Settings::Preferences::readOrganizationFile());
 
-    m_cmbTranscribeUtility->clear();
-    m_cmbTranscribeUtility->addItems(Settings::Transcription::readTranscribeUtilitiesList());
-    m_cmbTranscribeUtility->setEditText(Settings::Transcription::readTranscribeUtility());
-    m_chkDumpSTDERR->setChecked(Settings::Transcription::readDumpSTDERR());
+    ui->cmbTranscribeUtility->clear();
+    ui->cmbTranscribeUtility->addItems(Settings::Transcription::readTranscribeUtilitiesList());
+    ui->cmbTranscribeUtility->setEditText(Settings::Transcription::readTranscribeUtility());
+    ui->chkDumpSTDERR->setChecked(Settings::Transcription::readDumpSTDERR());
 
     importDtmf(dtmfConfigFilePath(), true);
     setLineNameAdjustment(Settings::Preferences::readLineNameAdjustment());
-    m_chkWatchAfterScan->setChecked(Settings::Preferences::readWatchAfterScan());
+    ui->chkWatchAfterScan->setChecked(Settings::Preferences::readWatchAfterScan());
 
-    m_linSubject->setText(Settings::Email::readMessageSubject());
-    m_txtBody->setPlainText(Settings::Email::readMessageBody());
+    ui->linSubject->setText(Settings::Email::readMessageSubject());
+    ui->txtBody->setPlainText(Settings::Email::readMessageBody());
 
     setColorButtons(readWaveColors());
     const FilterBands bands = readFilterBands();
@@ -344,17 +146,17 @@ void dlgPreferences::load()
 
 void dlgPreferences::on_btnApply_clicked()
 {
-    Settings::Preferences::saveSoundEditor(m_linAuEditor->text());
-    Settings::Preferences::saveStockAudio(m_linStockAudio->text());
-    Settings::Preferences::saveOrganizationFile(m_linOrganizationFile->text());
+    Settings::Preferences::saveSoundEditor(ui->linAuEditor->text());
+    Settings::Preferences::saveStockAudio(ui->linStockAudio->text());
+    Settings::Preferences::saveOrganizationFile(ui->linOrganizationFile->text());
 
-    const QString command = m_cmbTranscribeUtility->currentText();
+    const QString command = ui->cmbTranscribeUtility->currentText();
     Settings::Transcription::saveTranscribeUtility(command);
-    Settings::Transcription::saveDumpSTDERR(m_chkDumpSTDERR->isChecked());
+    Settings::Transcription::saveDumpSTDERR(ui->chkDumpSTDERR->isChecked());
     RecentsList commands;
     QStringList entries;
-    for (int i = 0; i < m_cmbTranscribeUtility->count(); ++i)
-        entries.append(m_cmbTranscribeUtility->itemText(i));
+    for (int i = 0; i < ui->cmbTranscribeUtility->count(); ++i)
+        entries.append(ui->cmbTranscribeUtility->itemText(i));
     commands.setPaths(entries);
     commands.add(command);
     Settings::Transcription::saveTranscribeUtilitiesList(commands.paths());
@@ -364,10 +166,10 @@ void dlgPreferences::on_btnApply_clicked()
     reportWriteFailure([this] { writeDtmfSettings(dtmfConfigFilePath(), dtmfFields()); });
 
     Settings::Preferences::saveLineNameAdjustment(lineNameAdjustment());
-    Settings::Preferences::saveWatchAfterScan(m_chkWatchAfterScan->isChecked());
+    Settings::Preferences::saveWatchAfterScan(ui->chkWatchAfterScan->isChecked());
     saveWaveColors(colorButtons());
-    Settings::Email::saveMessageSubject(m_linSubject->text());
-    Settings::Email::saveMessageBody(m_txtBody->toPlainText());
+    Settings::Email::saveMessageSubject(ui->linSubject->text());
+    Settings::Email::saveMessageBody(ui->txtBody->toPlainText());
     FilterBands bands;
     for (std::size_t i = 0; i < bands.size(); ++i)
         bands[i] = m_filterWidgets[i]->band();
@@ -387,31 +189,31 @@ void dlgPreferences::on_btnCancel_clicked() { reject(); }
 DtmfSettings dlgPreferences::dtmfFields() const
 {
     DtmfSettings settings; // the standard frequencies
-    settings.chunkSize = int(m_spnChunkSize->value());
-    settings.step = int(m_spnStep->value());
-    settings.threshold = float(m_spnThreshold->value());
-    settings.minToneLength = int(m_spnMinToneLength->value());
-    settings.digitRelativeThreshold = float(m_spnDigitRelativeThreshold->value());
-    settings.interdigitDelay = float(m_spnInterdigitDelay->value());
-    settings.analysisInterval = float(m_spnAnalysisInterval->value());
+    settings.chunkSize = int(ui->spnDTMFChunkSize->value());
+    settings.step = int(ui->spnDTMFStep->value());
+    settings.threshold = float(ui->spnDTMFThreshold->value());
+    settings.minToneLength = int(ui->spnDTMFMinToneLength->value());
+    settings.digitRelativeThreshold = float(ui->spnDTMFDigitRelativeThreshold->value());
+    settings.interdigitDelay = float(ui->spnDTMFInterdigitDelay->value());
+    settings.analysisInterval = float(ui->spnDTMFAnalysisInterval->value());
     return settings;
 }
 
 void dlgPreferences::setDtmfFields(const DtmfSettings &settings)
 {
-    m_spnChunkSize->setValue(settings.chunkSize);
-    m_spnStep->setValue(settings.step);
-    m_spnThreshold->setValue(settings.threshold);
-    m_spnMinToneLength->setValue(settings.minToneLength);
-    m_spnDigitRelativeThreshold->setValue(settings.digitRelativeThreshold);
-    m_spnInterdigitDelay->setValue(settings.interdigitDelay);
-    m_spnAnalysisInterval->setValue(settings.analysisInterval);
+    ui->spnDTMFChunkSize->setValue(settings.chunkSize);
+    ui->spnDTMFStep->setValue(settings.step);
+    ui->spnDTMFThreshold->setValue(settings.threshold);
+    ui->spnDTMFMinToneLength->setValue(settings.minToneLength);
+    ui->spnDTMFDigitRelativeThreshold->setValue(settings.digitRelativeThreshold);
+    ui->spnDTMFInterdigitDelay->setValue(settings.interdigitDelay);
+    ui->spnDTMFAnalysisInterval->setValue(settings.analysisInterval);
 }
 
 WaveColors dlgPreferences::colorButtons() const
 {
     WaveColors colors;
-    for (const ColorButton &entry : m_colorButtons)
+    for (const ColorButton &entry : colorButtonRoles())
         colors[entry.role] = entry.button->palette().color(QPalette::Button);
     return colors;
 }
@@ -419,26 +221,28 @@ WaveColors dlgPreferences::colorButtons() const
 void dlgPreferences::setColorButtons(const WaveColors &colors)
 {
     int colorsPage = -1;
-    for (int i = 0; i < m_tabs->count(); ++i) {
-        if (m_tabs->tabText(i) == kColorsTabTitle)
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->tabText(i) == tr("Scope color"))
             colorsPage = i;
     }
     if (colorsPage < 0)
         throw std::logic_error("Can't find the Colors tab!");
-    for (const ColorButton &entry : m_colorButtons)
+    for (const ColorButton &entry : colorButtonRoles())
         paintColorButton(entry.button, colors[entry.role]);
 }
 
 int dlgPreferences::lineNameAdjustment() const
 {
-    if (m_radAlways->isChecked())
+    if (ui->radFolderLine_Always->isChecked())
         return 2;
-    return m_radOnlyIfEmpty->isChecked() ? 1 : 0;
+    return ui->radFolderLine_OnlyIfEmpty->isChecked() ? 1 : 0;
 }
 
 void dlgPreferences::setLineNameAdjustment(int mode)
 {
-    QRadioButton *chosen = mode == 1 ? m_radOnlyIfEmpty : mode == 2 ? m_radAlways : m_radNever;
+    QRadioButton *chosen = mode == 1 ? ui->radFolderLine_OnlyIfEmpty
+        : mode == 2                  ? ui->radFolderLine_Always
+                                     : ui->radFolderLine_Never;
     chosen->setChecked(true);
 }
 
@@ -447,25 +251,25 @@ void dlgPreferences::setLineNameAdjustment(int mode)
 void dlgPreferences::on_btnBrowseForAuEditor_clicked()
 {
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Select .au files editor executable"), chooserStart(), QStringLiteral("All files (*)"));
+        this, tr("Select .au files editor executable"), chooserStart(), tr("All files (*)"));
     if (!path.isEmpty())
-        m_linAuEditor->setText(path);
+        ui->linAuEditor->setText(path);
 }
 
 void dlgPreferences::on_btnBrowseForStockAudio_clicked()
 {
-    const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("Select stock audio path"),
+    const QString path = QFileDialog::getExistingDirectory(this, tr("Select stock audio path"),
         chooserStart(), QFileDialog::ShowDirsOnly);
     if (!path.isEmpty())
-        m_linStockAudio->setText(path);
+        ui->linStockAudio->setText(path);
 }
 
 void dlgPreferences::on_btnBrowseForOrganizationFile_clicked()
 {
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Select organization .au file"), chooserStart(), QStringLiteral("Au files (*.au)"));
+        this, tr("Select organization .au file"), chooserStart(), tr("Au files (*.au)"));
     if (!path.isEmpty())
-        m_linOrganizationFile->setText(path);
+        ui->linOrganizationFile->setText(path);
 }
 
 // --- DTMF -------------------------------------------------------------------
@@ -477,11 +281,16 @@ void dlgPreferences::importDtmf(const std::filesystem::path &path, bool mayCreat
     } catch (const Configuration::ValueOutOfRangeError &error) {
         // Not a matter of permissions: say which setting and what it may be.
         qWarning().noquote() << "Reading DTMF settings failed:" << error.what();
-        showFailure(this, QStringLiteral("Can't read from the file!\n") + QString::fromStdString(error.what()));
+        showFailure(tr("Can't read from the file!\n") + QString::fromStdString(error.what()));
     } catch (const std::exception &error) {
         qWarning().noquote() << "Reading DTMF settings failed:" << error.what();
-        showFailure(this, kReadFailure);
+        showFailure(tr("Can't read from the file!\nPlease check if you have sufficient permissions."));
     }
+}
+
+void dlgPreferences::showFailure(const QString &text)
+{
+    QMessageBox::critical(this, tr("Error"), text, QMessageBox::Ok);
 }
 
 template <typename Write> bool dlgPreferences::reportWriteFailure(Write &&write)
@@ -491,7 +300,7 @@ template <typename Write> bool dlgPreferences::reportWriteFailure(Write &&write)
         return true;
     } catch (const std::exception &error) {
         qWarning().noquote() << "Writing DTMF settings failed:" << error.what();
-        showFailure(this, kWriteFailure);
+        showFailure(tr("Can't write to the file!\nPlease check if you have sufficient permissions."));
         return false;
     }
 }
@@ -499,7 +308,7 @@ template <typename Write> bool dlgPreferences::reportWriteFailure(Write &&write)
 void dlgPreferences::on_btnDTMFImportFromFile_clicked()
 {
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Select .ini file with DTMF settings"), chooserStart(), kIniFilter);
+        this, tr("Select .ini file with DTMF settings"), chooserStart(), iniFilter());
     if (!path.isEmpty())
         importDtmf(toPath(path), false);
 }
@@ -507,7 +316,7 @@ void dlgPreferences::on_btnDTMFImportFromFile_clicked()
 void dlgPreferences::on_btnDTMFExportToFile_clicked()
 {
     const QString path
-        = QFileDialog::getSaveFileName(this, QStringLiteral("Choose output .ini file name"), chooserStart(), kIniFilter);
+        = QFileDialog::getSaveFileName(this, tr("Choose output .ini file name"), chooserStart(), iniFilter());
     if (!path.isEmpty())
         reportWriteFailure([&] { writeDtmfSettings(toPath(path), dtmfFields()); });
 }
@@ -516,7 +325,8 @@ void dlgPreferences::on_btnDTMFImportFromLoggerINI_clicked() { importDtmf(m_logg
 
 void dlgPreferences::on_btnDTMFExportToLoggerINI_clicked()
 {
-    reportWriteFailure([this] { writeDtmfSettingsWithBackup(m_loggerIniPath, dtmfBackupFilePath(), dtmfFields()); });
+    reportWriteFailure(
+        [this] { writeDtmfSettingsWithBackup(m_loggerIniPath, dtmfBackupFilePath(), dtmfFields()); });
 }
 
 void dlgPreferences::on_btnDTMFDefaults_clicked() { setDtmfFields(DtmfSettings()); }
@@ -525,10 +335,10 @@ void dlgPreferences::on_btnDTMFDefaults_clicked() { setDtmfFields(DtmfSettings()
 
 void dlgPreferences::on_btnRevertTranscribeUtilityToDefault_clicked()
 {
-    m_cmbTranscribeUtility->clear();
-    m_cmbTranscribeUtility->addItems(Settings::Transcription::transcribeUtilitiesListDefault());
-    m_cmbTranscribeUtility->setEditText(Settings::Transcription::transcribeUtilityDefault());
-    m_chkDumpSTDERR->setChecked(false);
+    ui->cmbTranscribeUtility->clear();
+    ui->cmbTranscribeUtility->addItems(Settings::Transcription::transcribeUtilitiesListDefault());
+    ui->cmbTranscribeUtility->setEditText(Settings::Transcription::transcribeUtilityDefault());
+    ui->chkDumpSTDERR->setChecked(false);
 }
 
 void dlgPreferences::on_btnWaveColor_Defaults_clicked() { setColorButtons(WaveColors()); }

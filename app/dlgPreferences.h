@@ -8,17 +8,14 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 
 class FilterSettingsWidget;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGridLayout;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
-class QTabWidget;
+
+namespace Ui {
+class dlgPreferences;
+}
 
 /// Edits the program-wide preferences: paths, the DTMF detector's "DTMF.ini"
 /// (with import and export), the transcription command, the line-name rule,
@@ -61,15 +58,13 @@ private:
         QPushButton *button;
         WaveColors::Role role;
     };
+    std::array<ColorButton, WaveColors::RoleCount> colorButtonRoles() const;
 
-    QWidget *buildDialingPage();
-    QWidget *buildPathsPage();
-    QWidget *buildDtmfPage();
-    QWidget *buildTranscribePage();
-    QWidget *buildMiscPage();
-    QWidget *buildEmailPage();
-    QWidget *buildFiltersPage();
-    QWidget *buildColorsPage();
+    void setDtmfRanges();
+    void addFilterEditors();
+    /// The page the user last looked at in this session, or else the first
+    /// one that holds anything to change.
+    void openOnPage();
 
     void load();
     DtmfSettings dtmfFields() const;
@@ -79,31 +74,14 @@ private:
     int lineNameAdjustment() const;
     void setLineNameAdjustment(int mode);
 
+    /// A critical message box titled "Error".
+    void showFailure(const QString &text);
     /// Reads the DTMF fields from `path`; on failure reports it and keeps them.
     void importDtmf(const std::filesystem::path &path, bool mayCreate);
     /// Runs `write`; on failure reports it. True when it succeeded.
     template <typename Write> bool reportWriteFailure(Write &&write);
 
-    QTabWidget *m_tabs = nullptr;
-    QLineEdit *m_linAuEditor = nullptr;
-    QLineEdit *m_linStockAudio = nullptr;
-    QLineEdit *m_linOrganizationFile = nullptr;
-    QDoubleSpinBox *m_spnChunkSize = nullptr;
-    QDoubleSpinBox *m_spnStep = nullptr;
-    QDoubleSpinBox *m_spnThreshold = nullptr;
-    QDoubleSpinBox *m_spnMinToneLength = nullptr;
-    QDoubleSpinBox *m_spnDigitRelativeThreshold = nullptr;
-    QDoubleSpinBox *m_spnInterdigitDelay = nullptr;
-    QDoubleSpinBox *m_spnAnalysisInterval = nullptr;
-    QComboBox *m_cmbTranscribeUtility = nullptr;
-    QCheckBox *m_chkDumpSTDERR = nullptr;
-    QRadioButton *m_radNever = nullptr;
-    QRadioButton *m_radOnlyIfEmpty = nullptr;
-    QRadioButton *m_radAlways = nullptr;
-    QCheckBox *m_chkWatchAfterScan = nullptr;
-    QLineEdit *m_linSubject = nullptr;
-    QPlainTextEdit *m_txtBody = nullptr;
+    std::unique_ptr<Ui::dlgPreferences> ui;
     std::array<FilterSettingsWidget *, kFilterBandCount> m_filterWidgets {};
-    std::array<ColorButton, WaveColors::RoleCount> m_colorButtons {};
     std::filesystem::path m_loggerIniPath;
 };

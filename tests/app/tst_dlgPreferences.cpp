@@ -1,7 +1,8 @@
 // The preferences dialog against real "Settings.ini" and "DTMF.ini" files in
-// a temporary home: every page's load and apply, the DTMF imports and
-// exports with their failures, the command list, the colour defaults, the
-// main window's player re-reading after Apply, and the size on a small screen.
+// a temporary home: the page it opens on, every page's load and apply, the
+// DTMF imports and exports with their failures, the command list, the colour
+// defaults, the main window's player re-reading after Apply, and the size on
+// a small screen.
 #include "CatalogMetaTypes.h"
 #include "DetectorConfigFiles.h"
 #include "FilterBandSettings.h"
@@ -92,6 +93,7 @@ class tst_dlgPreferences : public QObject {
 private Q_SLOTS:
     void init();
     void loadShowsStoredValuesAndApplyStoresEdits();
+    void opensOnAChangeablePageThenOnTheLastUsed();
     void lineNameRule_data();
     void lineNameRule();
     void commandListKeepsTheAppliedCommandFirst_data();
@@ -135,7 +137,6 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
 
     dlgPreferences dialog;
     QCOMPARE(dialog.windowTitle(), QString("Tessmar preferences"));
-    QCOMPARE(child<QTabWidget>(dialog, "tabWidget")->currentIndex(), 0);
     QVERIFY(!child<QWidget>(dialog, "tabDialing")->isEnabled());
     QCOMPARE(child<QLineEdit>(dialog, "linAuEditor")->text(), QString("/usr/bin/editor"));
     QCOMPARE(child<QLineEdit>(dialog, "linStockAudio")->text(), QString("/stock"));
@@ -187,6 +188,26 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
 
     click(dialog, "btnApply"); // any number of times
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_dlgPreferences::opensOnAChangeablePageThenOnTheLastUsed()
+{
+    const auto currentPage = [](dlgPreferences &dialog) {
+        return child<QTabWidget>(dialog, "tabWidget")->currentWidget()->objectName();
+    };
+    {
+        // A page without anything to change is never opened on, even when
+        // it was the last one looked at.
+        dlgPreferences last;
+        child<QTabWidget>(last, "tabWidget")->setCurrentWidget(child<QWidget>(last, "tabDialing"));
+    }
+    dlgPreferences first;
+    QCOMPARE(child<QTabWidget>(first, "tabWidget")->widget(0)->objectName(), QString("tabDialing"));
+    QCOMPARE(currentPage(first), QString("tabPaths"));
+
+    child<QTabWidget>(first, "tabWidget")->setCurrentWidget(child<QWidget>(first, "tabEmail"));
+    dlgPreferences next;
+    QCOMPARE(currentPage(next), QString("tabEmail"));
 }
 
 void tst_dlgPreferences::lineNameRule_data()
