@@ -41,6 +41,9 @@ public:
     const char *data() const { return window(); }
     std::size_t size() const { return m_size; }
 
+    /// Where a read met the end of the file, if one did.
+    std::optional<std::int64_t> knownEnd() const { return m_fileEnd; }
+
     /// Moving the window never reads at or past `end` (the extended area's end).
     void limitTo(std::int64_t end) { m_limit = end; }
 
@@ -239,10 +242,16 @@ std::shared_ptr<fileSlot> impl::acquire()
     return slot;
 }
 
-std::int64_t impl::fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared)
+std::int64_t impl::fileLength(
+    openedFile &file, const std::shared_ptr<openedFile> &shared, std::optional<std::int64_t> knownEnd)
 {
     if (shared && m_lengthFile.lock() == shared)
         return m_fileLength;
+    if (knownEnd) {
+        m_fileLength = *knownEnd;
+        m_lengthFile = shared;
+        return m_fileLength;
+    }
     struct stat st { };
     if (::fstat(file.handle().handle(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -317,7 +326,9 @@ void impl::load()
             lead.load();
             std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
             try {
-                length = fileLength(*file, holder ? holder->current() : nullptr);
+                // A short first read met the end under the lock: the size a
+                // second look at the file would give.
+                length = fileLength(*file, holder ? holder->current() : nullptr, lead.knownEnd());
             } catch (const std::runtime_error &) {
                 length = kUnknownLength;
             }

@@ -161,7 +161,10 @@ private:
     std::shared_ptr<fileSlot> acquire();
     /// `shared`: the slot's file, whose length is kept while it stays open;
     /// none for a file opened for one load.
-    std::int64_t fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared);
+    /// `knownEnd`: where a read under the current lock found the file's end,
+    /// which spares asking the system for its size.
+    std::int64_t fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared,
+        std::optional<std::int64_t> knownEnd = std::nullopt);
     void stampLastModified();
     void followFile(openedFile &file);
     void writeHeader(openedFile &file);
