@@ -263,6 +263,21 @@ std::int64_t impl::fileLength(
     return m_fileLength;
 }
 
+std::optional<std::int64_t> impl::finishedLength(openedFile &file) const
+{
+    // Only a finished recording whose audio already fitted in the file when it
+    // was opened: its header's words decode the same with either size. A
+    // recording in progress, or one that was still growing, asks the file
+    // again under the lock.
+    const auto opened = file.handle().sizeAtOpen();
+    if (!opened)
+        return std::nullopt;
+    const au::auWords claimed = au::decodeWords(m_header, std::numeric_limits<std::int64_t>::max());
+    if (claimed.sizeUnknown || claimed.dataOffset + claimed.dataSize > *opened)
+        return std::nullopt;
+    return opened;
+}
+
 void impl::decodeSlots(fields &f)
 {
     for (int i = 0; i < kSlotCount; ++i) {
@@ -325,15 +340,18 @@ void impl::load()
             windowedReader lead(*file);
             lead.load();
             std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
+            const bool magic = lead.size() >= 4 && au::hasMagic(reinterpret_cast<const std::uint8_t *>(lead.data()));
+            if (magic)
+                std::memcpy(m_header.data(), lead.data(), std::min(lead.size(), m_header.size()));
             try {
-                // A short first read met the end under the lock: the size a
-                // second look at the file would give.
-                length = fileLength(*file, holder ? holder->current() : nullptr, lead.knownEnd());
+                // A short first read met the end under the lock; a finished
+                // recording is measured by its opening. Else fstat again.
+                length = fileLength(*file, holder ? holder->current() : nullptr,
+                    lead.knownEnd() ? lead.knownEnd() : holder || !magic ? std::nullopt : finishedLength(*file));
             } catch (const std::runtime_error &) {
                 length = kUnknownLength;
             }
-            if (lead.size() >= 4 && au::hasMagic(reinterpret_cast<const std::uint8_t *>(lead.data()))) {
-                std::memcpy(m_header.data(), lead.data(), std::min(lead.size(), m_header.size()));
+            if (magic) {
                 words = au::decodeWords(m_header, length);
                 wordsDecoded = true;
                 m_state = headerState::plain;
