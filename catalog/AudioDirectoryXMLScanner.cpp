@@ -1,5 +1,6 @@
 #include "AudioDirectoryXMLScanner.h"
 
+#include "BatchRunner.h"
 #include "CustomizableXMLHandler.h"
 #include "RecordingInfoBuilder.h"
 #include "RecordingsFilter.h"
@@ -21,6 +22,10 @@
 
 namespace {
 
+/// Catalogs read at once: enough to share among the cores evenly, few enough
+/// that the first records come out soon.
+constexpr std::size_t kCatalogGroup = 16;
+
 bool isCatalogFile(const std::string &path)
 {
     const auto slash = path.find_last_of('/');
@@ -35,9 +40,7 @@ bool isCatalogFile(const std::string &path)
 } // namespace
 
 AudioDirectoryXMLScanner::AudioDirectoryXMLScanner(std::shared_ptr<RecordingsFilter> filter, QObject *parent)
-    : AudioDirectoryScannerBase(std::move(filter), parent),
-      m_builder(std::make_shared<RecordingInfoBuilder>(
-          [this](const RecordingInfoPtr &record) { return acceptCatalogRecord(record); }))
+    : AudioDirectoryScannerBase(std::move(filter), parent)
 {
 }
 
@@ -51,6 +54,8 @@ bool AudioDirectoryXMLScanner::beginScan(const std::string &path)
     std::error_code error;
     if (!std::filesystem::is_directory(path, error))
         return false;
+    m_waitingCatalogs.clear();
+    m_readers = std::make_unique<BatchRunner>(BatchRunner::helpersForThisMachine());
     m_visitor = std::make_shared<XMLDirectoryVisitor>(this);
     m_enumerator = dirmonitor::enumerateDirectory(path, m_visitor);
     return true;
@@ -61,6 +66,7 @@ void AudioDirectoryXMLScanner::endScan()
     // Dropping the enumerator's last handle interrupts the walk and joins its thread.
     m_enumerator.reset();
     m_visitor.reset();
+    m_readers.reset();
 }
 
 bool AudioDirectoryXMLScanner::processCatalogDirectory(const std::string &path)
@@ -72,22 +78,78 @@ void AudioDirectoryXMLScanner::processCatalogFiles(const dirmonitor::pathList &p
 {
     touch();
     for (const auto &path : paths) {
-        if (isStopRequested())
-            return;
         if (isCatalogFile(path))
-            readCatalogFile(path);
+            m_waitingCatalogs.push_back(path);
     }
+    if (m_waitingCatalogs.size() >= kCatalogGroup)
+        readWaitingCatalogs();
+}
+
+void AudioDirectoryXMLScanner::processCatalogEnd()
+{
+    readWaitingCatalogs();
+    finishScan();
+}
+
+void AudioDirectoryXMLScanner::readWaitingCatalogs()
+{
+    const catalogContext context = currentContext();
+    std::vector<std::vector<RecordingInfoPtr>> records(m_waitingCatalogs.size());
+    const auto read = [&](std::size_t i) {
+        if (!isStopRequested())
+            collectCatalog(m_waitingCatalogs[i], context, records[i]);
+    };
+    if (m_readers)
+        m_readers->run(m_waitingCatalogs.size(), read);
+    else
+        for (std::size_t i = 0; i < m_waitingCatalogs.size(); ++i)
+            read(i);
+    m_waitingCatalogs.clear();
+    for (const auto &catalog : records) {
+        for (const auto &record : catalog) {
+            if (isStopRequested())
+                return;
+            emitRecording(record);
+        }
+    }
+}
+
+AudioDirectoryXMLScanner::catalogContext AudioDirectoryXMLScanner::currentContext() const
+{
+    return {root(), filter(), lineNameMode()};
 }
 
 void AudioDirectoryXMLScanner::readCatalogFile(const std::string &path)
 {
+    std::vector<RecordingInfoPtr> records;
+    collectCatalog(path, currentContext(), records);
+    for (const auto &record : records)
+        emitRecording(record);
+}
+
+void AudioDirectoryXMLScanner::collectCatalog(
+    const std::string &path, const catalogContext &context, std::vector<RecordingInfoPtr> &records)
+{
+    touch();
+    // Asking for a stop takes the scanner's lock, which the other cores
+    // want too: a catalog looks every few records.
+    std::size_t sinceStopCheck = 0;
+    auto builder = std::make_shared<RecordingInfoBuilder>([&](const RecordingInfoPtr &record) {
+        if (++sinceStopCheck == 32) {
+            sinceStopCheck = 0;
+            if (isStopRequested())
+                return false;
+        }
+        if (auto accepted = acceptCatalogRecord(record, context))
+            records.push_back(std::move(accepted));
+        return true;
+    });
     auto header = std::make_shared<TagHandler_XAVHDR>();
     auto extended = std::make_shared<TagHandler_EXHDR>();
     auto file = std::make_shared<TagHandler_FILE>(std::vector<TagHandler::Ptr>{header, extended});
     const QString catalog = localpath::fromBytes(path);
-    m_builder->setCatalogFile(catalog);
-    m_catalog = {root(), filter(), lineNameMode()};
-    CustomizableXMLHandler handler(m_builder, file);
+    builder->setCatalogFile(catalog);
+    CustomizableXMLHandler handler(builder, file);
 
     // Opened by its bytes: a folder name that is not UTF-8 has no QString form
     // that QFile could turn back into it.
@@ -103,15 +165,12 @@ void AudioDirectoryXMLScanner::readCatalogFile(const std::string &path)
         qDebug() << "Catalog" << catalog << "read up to an error:" << handler.errorString();
 }
 
-bool AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &record)
+RecordingInfoPtr AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &record, const catalogContext &context)
 {
-    if (isStopRequested())
-        return false;
-    touch();
-    const auto relative = extractXAVRelativePathByRoot(localpath::toBytes(record->path), m_catalog.root);
+    const auto relative = extractXAVRelativePathByRoot(localpath::toBytes(record->path), context.root);
     if (!relative)
-        return true;
-    const LineNameAdjustmentMode mode = m_catalog.lineNameMode;
+        return nullptr; // outside the root: not a recording of this scan
+    const LineNameAdjustmentMode mode = context.lineNameMode;
     RecordingInfoPtr published = record;
     // A record is never changed once shared: the adjusted one is a copy.
     if (record->asksForLineNameAdjustment(mode)) {
@@ -119,7 +178,5 @@ bool AudioDirectoryXMLScanner::acceptCatalogRecord(const RecordingInfoPtr &recor
         adjusted->adjustLineName(mode);
         published = std::move(adjusted);
     }
-    if (m_catalog.filter->accept(published, *relative))
-        emitRecording(published);
-    return true;
+    return context.filter->accept(published, *relative) ? published : nullptr;
 }

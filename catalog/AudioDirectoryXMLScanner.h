@@ -5,21 +5,24 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-class RecordingInfoBuilder;
+class BatchRunner;
 class XMLDirectoryVisitor;
 
 /// Builds the recording list from the logger's XML catalogs (files ending in
 /// ".xml" in any case) found below the root, instead of opening every
-/// recording. Walks the tree once; does not watch it.
+/// recording. Walks the tree once; does not watch it. Catalogs of different
+/// folders are read on every core at once; their records are reported in the
+/// walk's order of the catalogs, each catalog's in its own order.
 class AudioDirectoryXMLScanner : public AudioDirectoryScannerBase {
     Q_OBJECT
 public:
     explicit AudioDirectoryXMLScanner(std::shared_ptr<RecordingsFilter> filter, QObject *parent = nullptr);
     ~AudioDirectoryXMLScanner() override;
 
-    /// Reads one catalog and reports the records the filter accepts. Runs on
-    /// the enumerator's thread during a scan.
+    /// Reads one catalog and reports the records the filter accepts, with
+    /// the settings of the scan under way (or of the last one).
     void readCatalogFile(const std::string &path);
 
 protected:
@@ -30,19 +33,29 @@ private:
     friend class XMLDirectoryVisitor;
 
     bool processCatalogDirectory(const std::string &path);
+    /// Enumerator's thread: collects the batch's catalogs and reads them once
+    /// enough are waiting to keep every core busy.
     void processCatalogFiles(const dirmonitor::pathList &paths);
-    bool acceptCatalogRecord(const RecordingInfoPtr &record);
+    /// Enumerator's thread: reads the catalogs still waiting; the walk is over.
+    void processCatalogEnd();
+    void readWaitingCatalogs();
 
-    /// What every record of the catalog being read is checked against:
-    /// fixed while a scan runs, so read once per catalog.
+    /// What every record of a catalog is checked against: fixed while a scan
+    /// runs, so read once per group of catalogs.
     struct catalogContext {
         std::string root;
         std::shared_ptr<RecordingsFilter> filter;
         LineNameAdjustmentMode lineNameMode {};
     };
+    catalogContext currentContext() const;
+    /// Reads the catalog at `path` into `records`, those the filter accepts. Any thread.
+    void collectCatalog(const std::string &path, const catalogContext &context, std::vector<RecordingInfoPtr> &records);
+    /// The record as it is reported (line name adjusted), or none when the filter rejects it.
+    static RecordingInfoPtr acceptCatalogRecord(const RecordingInfoPtr &record, const catalogContext &context);
 
-    catalogContext m_catalog;
     std::shared_ptr<void> m_enumerator;
     std::shared_ptr<XMLDirectoryVisitor> m_visitor;
-    std::shared_ptr<RecordingInfoBuilder> m_builder;
+    std::unique_ptr<BatchRunner> m_readers;
+    /// Enumerator's thread only.
+    std::vector<std::string> m_waitingCatalogs;
 };

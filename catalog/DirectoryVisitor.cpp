@@ -5,7 +5,7 @@
 void DirectoryVisitor::visitFiles(std::shared_ptr<dirmonitor::pathList> files)
 {
     if (files)
-        m_scanner->processFiles(*files);
+        m_scanner->processFiles(*files, true);
 }
 
 bool DirectoryVisitor::visitDirectory(const std::string &path)

@@ -2,6 +2,8 @@
 
 #include "direction.h"
 
+#include "LocalDateTime.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,7 +16,7 @@ public:
     virtual void setCatalogFile(const QString &path) = 0;
     virtual void setFileName(const QString &name) = 0;
     virtual void setLineName(const QString &name) = 0;
-    virtual void setStart(const QDateTime &start) = 0;
+    virtual void setStart(const LocalDateTime &start) = 0;
     virtual void setTimeZone(const QString &timeZone) = 0;
     /// Seconds; also marks the recording as finished.
     virtual void setLength(qint64 seconds) = 0;

@@ -12,16 +12,26 @@ QString text(const std::string &value)
     return QString::fromStdString(value);
 }
 
-QDateTime toDateTime(const CVEKDateTime &t)
+LocalDateTime toDateTime(const CVEKDateTime &t)
 {
-    return QDateTime(QDate(t.year(), t.month(), t.day()), QTime(t.hour(), t.minute(), t.second()));
+    return LocalDateTime(QDate(t.year(), t.month(), t.day()), QTime(t.hour(), t.minute(), t.second()));
+}
+
+/// An ASCII path is its own text; only other bytes need the byte-preserving form.
+QString pathText(const std::string &bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return localpath::fromBytes(bytes);
+    }
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
 } // namespace
 
 RecordingInfo::RecordingInfo(
     const std::string &filePath, xavRecording &recording, LineNameAdjustmentMode mode)
-    : path(localpath::fromBytes(filePath))
+    : path(pathText(filePath))
 {
     lineName = text(recording.source.channel.get());
     start = toDateTime(recording.source.startTime.get());

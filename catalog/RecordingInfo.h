@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LineNameAdjustmentMode.h"
+#include "LocalDateTime.h"
 #include "direction.h"
 
-#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 
@@ -20,7 +20,8 @@ struct RecordingInfo {
     QString path;
     QString lineName;
     qint32 lineNumber = -1;
-    QDateTime start;
+    /// Local, as the logger wrote it; reads like a QDateTime.
+    LocalDateTime start;
     /// Whole seconds; -1 while unknown.
     qint64 length = -1;
     std::optional<direction_t> direction;

@@ -31,7 +31,7 @@ void RecordingInfoBuilder::setLineName(const QString &name)
     assign(&RecordingInfo::lineName, name);
 }
 
-void RecordingInfoBuilder::setStart(const QDateTime &start)
+void RecordingInfoBuilder::setStart(const LocalDateTime &start)
 {
     assign(&RecordingInfo::start, start);
 }

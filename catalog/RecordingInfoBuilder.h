@@ -20,7 +20,7 @@ public:
     /// component of `name`.
     void setFileName(const QString &name) override;
     void setLineName(const QString &name) override;
-    void setStart(const QDateTime &start) override;
+    void setStart(const LocalDateTime &start) override;
     void setTimeZone(const QString &timeZone) override;
     void setLength(qint64 seconds) override;
     void setDirection(std::optional<direction_t> direction) override;

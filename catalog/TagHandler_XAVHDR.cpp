@@ -1,5 +1,6 @@
 #include "TagHandler_XAVHDR.h"
 
+#include "LocalDateTime.h"
 #include "RecordingDataCallback.h"
 
 #include <QByteArrayView>
@@ -26,14 +27,14 @@ bool isDigits(std::string_view text)
 
 /// "yyyyMMdd HHmmss" as the toolkit reads it; the common exact form is read
 /// directly because a catalog holds one of these per recording.
-QDateTime readStart(const std::string &date, const std::string &time)
+LocalDateTime readStart(const std::string &date, const std::string &time)
 {
     if (date.size() == 8 && time.size() == 6 && isDigits(date) && isDigits(time)) {
         const QDate d(digitsAt(date, 0, 4), digitsAt(date, 4, 2), digitsAt(date, 6, 2));
         const QTime t(digitsAt(time, 0, 2), digitsAt(time, 2, 2), digitsAt(time, 4, 2));
         if (!d.isValid() || !t.isValid())
             return {};
-        return QDateTime(d, t);
+        return LocalDateTime(d, t);
     }
     return QDateTime::fromString(QString::fromStdString(date + ' ' + time), QStringLiteral("yyyyMMdd HHmmss"));
 }

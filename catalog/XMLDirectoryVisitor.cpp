@@ -15,5 +15,5 @@ bool XMLDirectoryVisitor::visitDirectory(const std::string &path)
 
 void XMLDirectoryVisitor::visitEnd()
 {
-    m_scanner->finishScan();
+    m_scanner->processCatalogEnd();
 }

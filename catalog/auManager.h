@@ -33,3 +33,10 @@ public:
 /// The record of one file, read afresh through `manager`; errors from
 /// opening propagate.
 RecordingInfoPtr makeRecordingInfo(auManager &manager, const std::string &path, LineNameAdjustmentMode mode);
+
+/// The record of the file at `openPath`, read through a recording object of
+/// its own that no one else shares, with `shownPath` as the record's path
+/// (the same file; an absolute path without "." or ".." steps opens without
+/// being rebuilt first). Errors from opening propagate. Any thread.
+RecordingInfoPtr readRecordingInfo(
+    const std::string &openPath, const std::string &shownPath, LineNameAdjustmentMode mode);

@@ -29,3 +29,10 @@ RecordingInfoPtr makeRecordingInfo(auManager &manager, const std::string &path, 
     const auto locked = handle.lock();
     return std::make_shared<const RecordingInfo>(path, *locked, mode);
 }
+
+RecordingInfoPtr readRecordingInfo(
+    const std::string &openPath, const std::string &shownPath, LineNameAdjustmentMode mode)
+{
+    CRecording recording(openPath);
+    return std::make_shared<const RecordingInfo>(shownPath, recording, mode);
+}

@@ -112,57 +112,6 @@ DefaultRecordingsFilter::Config filterConfig(const ArgParser &parser)
     return config;
 }
 
-/// "yyyy-MM-dd HH:mm:ss", formatted by hand: the toolkit's pattern
-/// formatting, and even the C library's, cost more than the rest of the line.
-std::string startText(const QDate &d, const QTime &t)
-{
-    char text[32];
-    if (d.year() < 0 || d.year() > 9999) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                      t.minute(), t.second());
-        return text;
-    }
-    const auto put = [&text](int at, int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            text[at + i] = char('0' + value % 10);
-    };
-    put(0, d.year(), 4);
-    text[4] = '-';
-    put(5, d.month(), 2);
-    text[7] = '-';
-    put(8, d.day(), 2);
-    text[10] = ' ';
-    put(11, t.hour(), 2);
-    text[13] = ':';
-    put(14, t.minute(), 2);
-    text[16] = ':';
-    put(17, t.second(), 2);
-    return std::string(text, 19);
-}
-
-JsonLine recordJson(const RecordingInfo &r)
-{
-    JsonLine line;
-    line.add("path", localpath::toBytes(r.path))
-        .add("lineName", r.lineName.toStdString())
-        .add("lineNumber", static_cast<std::int64_t>(r.lineNumber));
-    if (r.start.isValid())
-        line.add("start", startText(r.start.date(), r.start.time()));
-    else
-        line.addNull("start");
-    line.add("length", static_cast<std::int64_t>(r.length));
-    line.add("direction", directionName(r.direction));
-    line.add("number", r.number.toStdString())
-        .add("cidName", r.cidName.toStdString())
-        .add("dtmf", r.dtmf.toStdString())
-        .add("cid", r.cid.toStdString())
-        .add("notes", r.notes.toStdString())
-        .add("inProgress", r.inProgress)
-        .add("timeZone", r.timeZone.toStdString())
-        .add("catalogPath", localpath::toBytes(r.catalogPath));
-    return line;
-}
-
 void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     // The scanners log every folder and file they visit; only warnings matter here.
@@ -221,7 +170,7 @@ int runScan(const ArgParser &parser)
     QObject::connect(&session, &ScanSession::recordsArrived, [&](const std::vector<RecordingInfoPtr> &batch) {
         for (const auto &record : batch) {
             if (format == "json") {
-                recordJson(*record).writeTo(std::cout);
+                recordingInfoJson(*record).writeTo(std::cout);
                 continue;
             }
             // Like the program's table: one row per path, the newest state wins.

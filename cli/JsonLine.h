@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringView>
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -26,6 +29,11 @@ public:
     JsonLine &add(std::string_view key, unsigned value) { return add(key, static_cast<std::int64_t>(value)); }
     JsonLine &add(std::string_view key, double value);
     JsonLine &add(std::string_view key, const std::vector<std::string> &values);
+    /// Text held as UTF-16, written as UTF-8: ASCII text without a copy.
+    JsonLine &add(std::string_view key, QStringView value);
+    JsonLine &add(std::string_view key, const QString &value) { return add(key, QStringView(value)); }
+    /// A file name held as localpath text, written as its bytes: ASCII without a copy.
+    JsonLine &addFileName(std::string_view key, QStringView path);
     JsonLine &addNull(std::string_view key);
 
     /// Adds the value, or null when it is empty.

@@ -1,6 +1,8 @@
 #include "RecordingJson.h"
 
 #include "Command.h"
+#include "LocalPath.h"
+#include "RecordingInfo.h"
 #include "xavRecording.h"
 
 #include <algorithm>
@@ -9,6 +11,38 @@
 #include <iostream>
 
 namespace cli {
+
+namespace {
+
+/// "yyyy-MM-dd HH:mm:ss" into `text`, formatted by hand: the toolkit's
+/// pattern formatting, and even the C library's, cost more than the rest of
+/// the line.
+std::string_view startText(const QDate &d, const QTime &t, char (&text)[32])
+{
+    if (d.year() < 0 || d.year() > 9999) {
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+            d.day(), t.hour(), t.minute(), t.second());
+        return std::string_view(text, std::size_t(std::clamp(n, 0, int(sizeof text) - 1)));
+    }
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    text[4] = '-';
+    put(5, d.month(), 2);
+    text[7] = '-';
+    put(8, d.day(), 2);
+    text[10] = ' ';
+    put(11, t.hour(), 2);
+    text[13] = ':';
+    put(14, t.minute(), 2);
+    text[16] = ':';
+    put(17, t.second(), 2);
+    return std::string_view(text, 19);
+}
+
+} // namespace
 
 std::optional<std::string> formatDateTime(const CVEKDateTime &value)
 {
@@ -27,6 +61,30 @@ std::optional<std::string> directionName(std::optional<direction_t> value)
     if (!value)
         return std::nullopt;
     return std::string(*value == incoming ? "in" : "out");
+}
+
+JsonLine recordingInfoJson(const RecordingInfo &r)
+{
+    // Text fields go in from their UTF-16 form: no string per field.
+    JsonLine line;
+    line.addFileName("path", r.path).add("lineName", r.lineName).add("lineNumber", std::int64_t(r.lineNumber));
+    if (r.start.isValid()) {
+        char text[32];
+        line.add("start", startText(r.start.date(), r.start.time(), text));
+    } else {
+        line.addNull("start");
+    }
+    line.add("length", std::int64_t(r.length))
+        .add("direction", directionName(r.direction))
+        .add("number", r.number)
+        .add("cidName", r.cidName)
+        .add("dtmf", r.dtmf)
+        .add("cid", r.cid)
+        .add("notes", r.notes)
+        .add("inProgress", r.inProgress)
+        .add("timeZone", r.timeZone)
+        .addFileName("catalogPath", r.catalogPath);
+    return line;
 }
 
 JsonLine recordingJson(xavRecording &recording)

@@ -10,6 +10,7 @@
 #include <string>
 
 class xavRecording;
+struct RecordingInfo;
 
 namespace cli {
 
@@ -23,6 +24,10 @@ std::optional<std::string> directionName(std::optional<direction_t> value);
 /// Every property of the recording as one JSON object, keys in a fixed order.
 /// Only reads: loading never writes to the file.
 JsonLine recordingJson(xavRecording &recording);
+
+/// A scanned record as one JSON object, keys in a fixed order; the start as
+/// "YYYY-MM-DD HH:MM:SS" or null.
+JsonLine recordingInfoJson(const RecordingInfo &record);
 
 /// Throws OperationFailed unless `recording` stands for a file that exists
 /// and could be opened: the library would read a missing file as a new,

@@ -12,23 +12,31 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// Usage: catalog_bench [--recordings=N] [--catalog-recordings=N] [--work-dir=DIR] [benchmark options]
+// Usage: catalog_bench [--recordings=N] [--catalog-recordings=N] [--work-dir=DIR]
+//                      [--rounds=N] [--other-cli=PATH] [benchmark options]
 //
 // (a) writes a demo logger tree of N recordings (default 20000) and scans it
-//     with `tessmar-cli scan --mode file`; the baseline walks the same tree
-//     and reads the first 1024 bytes of every file.
+//     with `tessmar-cli scan --mode file`; the baseline is raw_header_reader,
+//     a plain C program that walks the same tree and reads the first 4096
+//     bytes of every file (no locks, no records).
 // (b) writes XML catalogs describing N recordings (default 100000) and scans
 //     them with `tessmar-cli scan` (catalog mode); the baseline is
 //     `xmllint --stream --noout` over the same catalogs.
-// Prints each rate in recordings per second (items_per_second) and the ratio
-// of the best times to its baseline.
+// Each round (default 5) runs every side once, one after the other, so that
+// the load of a shared machine falls on all of them alike. Prints the median
+// time of each side and the ratio of the rates (baseline time / our time):
+// of the medians and the median of the rounds' ratios. --other-cli runs a
+// second build of tessmar-cli in the same rounds (before and after a change).
 // With --work-dir the trees are kept there and reused by later runs.
 
 extern char **environ;
@@ -43,7 +51,10 @@ fs::path gWorkDir;
 fs::path gFileTree;
 fs::path gCatalogTree;
 std::vector<std::string> gCatalogFiles;
-std::map<std::string, double> gBestSeconds;
+int gRounds = 5;
+std::string gOtherCli;
+// Seconds of every round, by side.
+std::map<std::string, std::vector<double>> gSeconds;
 
 fs::path makeWorkDir()
 {
@@ -116,61 +127,93 @@ void prepareCatalogTree()
     }
 }
 
-void record(benchmark::State &state, const std::string &name, double seconds)
+double seconds(const std::function<void()> &work)
 {
-    auto &best = gBestSeconds[name];
-    best = best == 0.0 ? seconds : std::min(best, seconds);
-    state.SetIterationTime(seconds);
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-template <typename Work>
-void timed(benchmark::State &state, const std::string &name, int items, Work work)
+double median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+struct Side {
+    std::string name;
+    std::vector<std::string> command;
+};
+
+/// Every iteration is a round: each side once. The manual time is the first side's.
+void runRounds(benchmark::State &state, const std::string &group, const std::vector<Side> &sides, int items)
+{
+    for (const auto &side : sides)
+        runQuietly(side.command); // warm the page cache and fail early
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        work();
-        record(state, name, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        double first = 0.0;
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const double s = seconds([&] { runQuietly(sides[i].command); });
+            gSeconds[group + "/" + sides[i].name].push_back(s);
+            if (i == 0)
+                first = s;
+        }
+        state.SetIterationTime(first);
     }
     state.SetItemsProcessed(state.iterations() * items);
 }
 
-void BM_FileScanCli(benchmark::State &state)
+std::vector<std::string> cliSides(std::vector<Side> &sides, const std::vector<std::string> &arguments)
 {
-    timed(state, "file scan", gRecordings,
-          [] { runQuietly({TESSMAR_CLI, "scan", "--mode", "file", gFileTree.string()}); });
+    std::vector<std::string> names{"tessmar-cli"};
+    sides.push_back({"tessmar-cli", {TESSMAR_CLI}});
+    if (!gOtherCli.empty()) {
+        sides.push_back({"other-cli", {gOtherCli}});
+        names.push_back("other-cli");
+    }
+    for (auto &side : sides)
+        side.command.insert(side.command.end(), arguments.begin(), arguments.end());
+    return names;
 }
 
-void BM_FileScanRawBaseline(benchmark::State &state)
+void BM_FileScan(benchmark::State &state)
 {
-    timed(state, "raw walk", gRecordings, [] {
-        std::vector<char> header(1024);
-        std::size_t bytes = 0;
-        for (const auto &entry : fs::recursive_directory_iterator(gFileTree)) {
-            if (!entry.is_regular_file())
-                continue;
-            const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            const auto n = ::read(fd, header.data(), header.size());
-            bytes += n > 0 ? static_cast<std::size_t>(n) : 0;
-            ::close(fd);
-        }
-        benchmark::DoNotOptimize(bytes);
-    });
+    std::vector<Side> sides;
+    cliSides(sides, {"scan", "--mode", "file", gFileTree.string()});
+    sides.push_back({"raw_header_reader", {RAW_HEADER_READER, gFileTree.string()}});
+    runRounds(state, "file_scan", sides, gRecordings);
 }
 
-void BM_XmlScanCli(benchmark::State &state)
+void BM_XmlScan(benchmark::State &state)
 {
-    timed(state, "xml scan", gCatalogRecordings, [] { runQuietly({TESSMAR_CLI, "scan", gCatalogTree.string()}); });
+    std::vector<Side> sides;
+    cliSides(sides, {"scan", gCatalogTree.string()});
+    Side xmllint{"xmllint_stream", {"/usr/bin/xmllint", "--stream", "--noout"}};
+    xmllint.command.insert(xmllint.command.end(), gCatalogFiles.begin(), gCatalogFiles.end());
+    sides.push_back(std::move(xmllint));
+    runRounds(state, "xml_scan", sides, gCatalogRecordings);
 }
 
-void BM_XmlStreamBaseline(benchmark::State &state)
+void report(const std::string &group, const std::string &baseline, double goal)
 {
-    timed(state, "xmllint", gCatalogRecordings, [] {
-        std::vector<std::string> args{"/usr/bin/xmllint", "--stream", "--noout"};
-        args.insert(args.end(), gCatalogFiles.begin(), gCatalogFiles.end());
-        runQuietly(args);
-    });
+    const auto &base = gSeconds[group + "/" + baseline];
+    std::printf("%s: %s median %.1f ms\n", group.c_str(), baseline.c_str(), median(base) * 1000.0);
+    for (const char *ours : {"tessmar-cli", "other-cli"}) {
+        const auto found = gSeconds.find(group + "/" + ours);
+        if (found == gSeconds.end() || found->second.empty())
+            continue;
+        const auto &times = found->second;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < times.size() && i < base.size(); ++i)
+            ratios.push_back(base[i] / times[i]);
+        std::printf("%s: %s median %.1f ms, rate / %s rate: %.3f (of medians), %.3f (median of %zu rounds; "
+                    "goal >= %.1f)\n",
+            group.c_str(), ours, median(times) * 1000.0, baseline.c_str(), median(base) / median(times),
+            median(ratios), ratios.size(), goal);
+    }
 }
 
 } // namespace
@@ -186,6 +229,10 @@ int main(int argc, char **argv)
             gCatalogRecordings = std::stoi(arg.substr(21));
         else if (arg.rfind("--work-dir=", 0) == 0)
             gWorkDir = arg.substr(11);
+        else if (arg.rfind("--rounds=", 0) == 0)
+            gRounds = std::max(1, std::stoi(arg.substr(9)));
+        else if (arg.rfind("--other-cli=", 0) == 0)
+            gOtherCli = arg.substr(12);
         else
             rest.push_back(argv[i]);
     }
@@ -200,21 +247,13 @@ int main(int argc, char **argv)
     prepareFileTree();
     prepareCatalogTree();
 
-    for (auto [name, fn] : {std::pair{"file_scan/tessmar-cli", &BM_FileScanCli},
-                            std::pair{"file_scan/raw_walk_read_1024", &BM_FileScanRawBaseline},
-                            std::pair{"xml_scan/tessmar-cli", &BM_XmlScanCli},
-                            std::pair{"xml_scan/xmllint_stream", &BM_XmlStreamBaseline}})
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    for (auto [name, fn] : {std::pair{"file_scan/rounds", &BM_FileScan}, std::pair{"xml_scan/rounds", &BM_XmlScan}})
+        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Iterations(gRounds)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto ratio = [](const char *ours, const char *baseline) {
-        const double a = gBestSeconds[ours];
-        const double b = gBestSeconds[baseline];
-        return a > 0.0 ? b / a : 0.0;
-    };
-    std::cout << "file scan rate / raw walk rate: " << ratio("file scan", "raw walk") << " (goal >= 0.5)\n"
-              << "xml scan rate / xmllint rate: " << ratio("xml scan", "xmllint") << " (goal >= 0.6)\n";
+    report("file_scan", "raw_header_reader", 0.5);
+    report("xml_scan", "xmllint_stream", 1.0);
     if (!keep)
         fs::remove_all(gWorkDir);
     return 0;

@@ -3,7 +3,11 @@
 #include "interruption.h"
 #include "launchWorker.h"
 
+#include <cstring>
 #include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -15,45 +19,86 @@ enum class entryKind { file, folder, other };
 
 // The listing's own entry types answer without a system call per entry;
 // only a symbolic link (or a file system that gives no types) is looked at.
-entryKind kindOf(const fs::directory_entry &entry)
+entryKind kindOf(const std::string &path, unsigned char type)
 {
-    std::error_code ec;
-    const bool link = entry.is_symlink(ec);
-    if (ec)
-        return entryKind::other;
-    if (link)
-        return fs::is_regular_file(entry.status(ec)) ? entryKind::file : entryKind::other;
-    if (entry.is_directory(ec))
-        return entryKind::folder;
-    if (!ec && entry.is_regular_file(ec) && !ec)
+    struct stat st { };
+    switch (type) {
+    case DT_REG:
         return entryKind::file;
-    return entryKind::other;
+    case DT_DIR:
+        return entryKind::folder;
+    case DT_LNK:
+        // Links to files count as files; links to folders are not followed.
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? entryKind::file : entryKind::other;
+    case DT_UNKNOWN:
+        if (::lstat(path.c_str(), &st) != 0)
+            return entryKind::other;
+        if (S_ISLNK(st.st_mode))
+            return kindOf(path, DT_LNK);
+        return S_ISDIR(st.st_mode) ? entryKind::folder : S_ISREG(st.st_mode) ? entryKind::file : entryKind::other;
+    default:
+        return entryKind::other;
+    }
 }
+
+/// `folder` joined with `name` as a path object joins them.
+std::string join(const std::string &folder, const char *name)
+{
+    std::string path;
+    const std::size_t length = std::strlen(name);
+    path.reserve(folder.size() + 1 + length);
+    path.append(folder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path.append(name, length);
+    return path;
+}
+
+/// Closes the listing on every way out of the loop.
+struct folderListing {
+    DIR *dir;
+    ~folderListing()
+    {
+        if (dir)
+            ::closedir(dir);
+    }
+};
 
 } // namespace
 
-void enumerateFolders(std::deque<fs::path> folders, directoryVisitor &visitor)
+// The C library's listing rather than a directory iterator: the iterator
+// builds a path object per entry, which cost a scan more than reading the
+// entry's header did.
+void enumerateFolders(std::deque<fs::path> roots, directoryVisitor &visitor)
 {
+    std::deque<std::string> folders;
+    for (auto &root : roots)
+        folders.push_back(root.string());
     auto batch = std::make_shared<pathList>();
     batch->reserve(kEnumerationBatchSize);
     while (!folders.empty()) {
-        const fs::path folder = std::move(folders.front());
+        const std::string folder = std::move(folders.front());
         folders.pop_front();
-        if (!visitor.visitDirectory(folder.string()))
+        if (!visitor.visitDirectory(folder))
             continue;
         actor::interruption_point();
 
         // A folder that cannot be listed, or stops listing midway, contributes what was read.
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-             !ec && it != end; it.increment(ec)) {
+        const folderListing listing { ::opendir(folder.c_str()) };
+        if (!listing.dir)
+            continue;
+        while (const dirent *entry = ::readdir(listing.dir)) {
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
             actor::interruption_point();
-            switch (kindOf(*it)) {
+            std::string path = join(folder, name);
+            switch (kindOf(path, entry->d_type)) {
             case entryKind::folder:
-                folders.push_back(it->path());
+                folders.push_back(std::move(path));
                 break;
             case entryKind::file:
-                batch->push_back(it->path().string());
+                batch->push_back(std::move(path));
                 if (batch->size() == kEnumerationBatchSize) {
                     visitor.visitFiles(std::exchange(batch, std::make_shared<pathList>()));
                     batch->reserve(kEnumerationBatchSize);

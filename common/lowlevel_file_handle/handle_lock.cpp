@@ -95,7 +95,7 @@ private:
 // Directories are refused as files. Data descriptors were opened with
 // O_NONBLOCK so that a FIFO cannot hang the open; reads and writes block. On a
 // regular file the flag changes nothing, so it is left as it is.
-int finishOpen(int fd, bool io, const id &path, const char *call)
+int finishOpen(int fd, bool io, const id &path, const char *call, std::int64_t *size = nullptr)
 {
     struct stat st { };
     if (::fstat(fd, &st) != 0) {
@@ -112,6 +112,8 @@ int finishOpen(int fd, bool io, const id &path, const char *call)
         ::close(fd);
         throwOpenFailed(err, path, call);
     }
+    if (size)
+        *size = S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : -1;
     return fd;
 }
 
@@ -150,7 +152,8 @@ int openOnce(const id &path, bool mayOpen, bool mayCreate, bool io, bool write)
 
 } // namespace
 
-int createHandle(const id &path, bool mayOpen, bool mayCreate, bool io, bool write, const timeout_t &)
+int createHandle(
+    const id &path, bool mayOpen, bool mayCreate, bool io, bool write, const timeout_t &, std::int64_t *size)
 {
     if (!mayOpen && !mayCreate)
         throw std::invalid_argument("handle_lock: neither may-open nor may-create is set");
@@ -159,7 +162,7 @@ int createHandle(const id &path, bool mayOpen, bool mayCreate, bool io, bool wri
     for (;;) {
         const int fd = openOnce(path, mayOpen, mayCreate, io, write);
         if (fd >= 0) {
-            finishOpen(fd, io, path, "open");
+            finishOpen(fd, io, path, "open", size);
             attributes.restore(fd);
             return fd;
         }
@@ -205,7 +208,10 @@ handle_lock::handle_lock(
     : m_path(std::move(path))
 {
     const trace::scope traced("handle_open");
-    m_handle = createHandle(m_path, mayOpen, mayCreate, read, write, timeout);
+    std::int64_t size = -1;
+    m_handle = createHandle(m_path, mayOpen, mayCreate, read, write, timeout, &size);
+    if (size >= 0)
+        m_sizeAtOpen = size;
     m_io = read || write;
     m_writable = write;
 }
@@ -222,12 +228,14 @@ void handle_lock::close() noexcept
     const trace::scope traced("handle_close");
     ::close(m_handle);
     m_handle = -1;
+    m_sizeAtOpen.reset();
     ++m_generation;
 }
 
 void handle_lock::reopen(bool io, bool write)
 {
     m_handle = recreateHandle(m_handle, m_path, io, write);
+    m_sizeAtOpen.reset();
     ++m_generation;
 }
 

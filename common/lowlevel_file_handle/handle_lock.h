@@ -5,6 +5,9 @@
 #include "retryTimer.h"
 #include "temporarily_unavailable.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace lowlevel_file {
 
 /// One open descriptor of one file. Without data access it is an O_PATH
@@ -30,6 +33,9 @@ public:
     int handle() const noexcept { return m_handle; }
     bool io() const noexcept { return m_io; }
     bool writable() const noexcept { return m_writable; }
+    /// The size of a regular file as its opening found it, before any lock
+    /// was taken; none after a re-open or close.
+    std::optional<std::int64_t> sizeAtOpen() const noexcept { return m_sizeAtOpen; }
 
     /// Raises the access to at least read-write (`write`) or read (`io`).
     /// A re-open starts at file offset 0. Throws file_error ("reopen").
@@ -54,13 +60,16 @@ private:
     // Counts re-opens, so that a lock taken on an earlier descriptor is not
     // released on a later one that happens to get the same number.
     unsigned m_generation = 0;
+    std::optional<std::int64_t> m_sizeAtOpen;
     trace::instanceCounter<handle_lock> m_counted;
 };
 
 /// Opens `path` as handle_lock's constructor describes and returns the
 /// descriptor (O_CLOEXEC). Opening itself never waits on Linux, where there are
 /// no sharing modes; the time-out is accepted for the callers' sake.
-int createHandle(const id &path, bool mayOpen, bool mayCreate, bool io, bool write, const timeout_t &timeout);
+/// `size`, when given, receives a regular file's size (-1 for other files).
+int createHandle(const id &path, bool mayOpen, bool mayCreate, bool io, bool write, const timeout_t &timeout,
+    std::int64_t *size = nullptr);
 
 /// Opens the file behind `handle` again with other access and closes `handle`
 /// on success; on failure `handle` stays open. `path` is used for errors, and

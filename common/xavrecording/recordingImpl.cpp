@@ -41,6 +41,9 @@ public:
     const char *data() const { return window(); }
     std::size_t size() const { return m_size; }
 
+    /// Where a read met the end of the file, if one did.
+    std::optional<std::int64_t> knownEnd() const { return m_fileEnd; }
+
     /// Moving the window never reads at or past `end` (the extended area's end).
     void limitTo(std::int64_t end) { m_limit = end; }
 
@@ -239,10 +242,16 @@ std::shared_ptr<fileSlot> impl::acquire()
     return slot;
 }
 
-std::int64_t impl::fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared)
+std::int64_t impl::fileLength(
+    openedFile &file, const std::shared_ptr<openedFile> &shared, std::optional<std::int64_t> knownEnd)
 {
     if (shared && m_lengthFile.lock() == shared)
         return m_fileLength;
+    if (knownEnd) {
+        m_fileLength = *knownEnd;
+        m_lengthFile = shared;
+        return m_fileLength;
+    }
     struct stat st { };
     if (::fstat(file.handle().handle(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -252,6 +261,21 @@ std::int64_t impl::fileLength(openedFile &file, const std::shared_ptr<openedFile
     m_fileLength = st.st_size;
     m_lengthFile = shared;
     return m_fileLength;
+}
+
+std::optional<std::int64_t> impl::finishedLength(openedFile &file) const
+{
+    // Only a finished recording whose audio already fitted in the file when it
+    // was opened: its header's words decode the same with either size. A
+    // recording in progress, or one that was still growing, asks the file
+    // again under the lock.
+    const auto opened = file.handle().sizeAtOpen();
+    if (!opened)
+        return std::nullopt;
+    const au::auWords claimed = au::decodeWords(m_header, std::numeric_limits<std::int64_t>::max());
+    if (claimed.sizeUnknown || claimed.dataOffset + claimed.dataSize > *opened)
+        return std::nullopt;
+    return opened;
 }
 
 void impl::decodeSlots(fields &f)
@@ -316,13 +340,18 @@ void impl::load()
             windowedReader lead(*file);
             lead.load();
             std::memcpy(m_onDisk.data(), lead.data(), std::min(lead.size(), m_onDisk.size()));
+            const bool magic = lead.size() >= 4 && au::hasMagic(reinterpret_cast<const std::uint8_t *>(lead.data()));
+            if (magic)
+                std::memcpy(m_header.data(), lead.data(), std::min(lead.size(), m_header.size()));
             try {
-                length = fileLength(*file, holder ? holder->current() : nullptr);
+                // A short first read met the end under the lock; a finished
+                // recording is measured by its opening. Else fstat again.
+                length = fileLength(*file, holder ? holder->current() : nullptr,
+                    lead.knownEnd() ? lead.knownEnd() : holder || !magic ? std::nullopt : finishedLength(*file));
             } catch (const std::runtime_error &) {
                 length = kUnknownLength;
             }
-            if (lead.size() >= 4 && au::hasMagic(reinterpret_cast<const std::uint8_t *>(lead.data()))) {
-                std::memcpy(m_header.data(), lead.data(), std::min(lead.size(), m_header.size()));
+            if (magic) {
                 words = au::decodeWords(m_header, length);
                 wordsDecoded = true;
                 m_state = headerState::plain;

@@ -164,7 +164,14 @@ private:
     std::shared_ptr<fileSlot> acquire();
     /// `shared`: the slot's file, whose length is kept while it stays open;
     /// none for a file opened for one load.
-    std::int64_t fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared);
+    /// `knownEnd`: the size as the load already knows it (a first read that
+    /// met the end under the lock, or finishedLength), which spares asking
+    /// the system again.
+    std::int64_t fileLength(openedFile &file, const std::shared_ptr<openedFile> &shared,
+        std::optional<std::int64_t> knownEnd = std::nullopt);
+    /// The size the file had when `file` was opened, when the loaded header
+    /// (in m_header) describes a finished recording that fitted in it.
+    std::optional<std::int64_t> finishedLength(openedFile &file) const;
     void stampLastModified();
     void followFile(openedFile &file);
     void writeHeader(openedFile &file);

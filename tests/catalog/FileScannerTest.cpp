@@ -5,6 +5,7 @@
 #include "XavFixture.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,36 @@ TEST_F(FileScannerTest, StopJoinsWalkAndMonitorSoNothingArrivesAfterwards)
     writeRecording(m_root / "Line 1" / "20240110" / "235959ua.au", "Line");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(recorder.records().size(), afterStop);
+}
+
+TEST_F(FileScannerTest, RecordsArriveInTheWalksOrderWhicheverCoreReadThem)
+{
+    // More files than one batch of the walk, so that batches are shared out too.
+    for (int line = 1; line <= 3; ++line) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string time = "10" + std::string(i < 60 ? "00" : "01") + (i % 60 < 10 ? "0" : "")
+                                     + std::to_string(i % 60);
+            writeRecording(m_root / ("Line " + std::to_string(line)) / "20240110" / (time + "ua.au"),
+                           "Line " + std::to_string(line), time);
+        }
+    }
+    std::vector<QString> expected;
+    for (const auto &path : scantest::walkOrder(m_root.string()))
+        expected.push_back(QString::fromStdString(path));
+
+    for (const bool watching : {false, true}) {
+        AudioDirectoryFileScanner scanner(std::make_shared<DefaultRecordingsFilter>(nullptr));
+        scanner.setWatching(watching);
+        ScanRecorder recorder(scanner);
+        ASSERT_TRUE(scantest::scanToEnd(scanner, m_root.string()));
+        std::vector<QString> reported;
+        for (const auto &r : recorder.records()) {
+            reported.push_back(r.path);
+            // Each record belongs to its own file, whichever core read it.
+            EXPECT_EQ(r.start.time().toString("HHmmss"), QFileInfo(r.path).fileName().left(6)) << r.path.toStdString();
+        }
+        EXPECT_EQ(reported, expected) << "watching " << watching;
+    }
 }
 
 TEST_F(FileScannerTest, MissingRootDoesNotStart)

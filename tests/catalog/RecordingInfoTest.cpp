@@ -180,3 +180,46 @@ TEST(MetaTypesTest, AliasesNameTheTypesAndTheHookRunsInItsPlace)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocalDateTimeTest, ReadsAndComparesLikeTheLocalQDateTime)
+{
+    const QDateTime a(QDate(2024, 1, 31), QTime(14, 15, 16));
+    const QDateTime b(QDate(2024, 2, 1), QTime(0, 0, 0));
+    const LocalDateTime la(a.date(), a.time());
+    const LocalDateTime lb = b;
+    EXPECT_EQ(la.toDateTime(), a);
+    EXPECT_EQ(la, a);
+    EXPECT_EQ(la.date(), a.date());
+    EXPECT_EQ(la.time(), a.time());
+    EXPECT_EQ(la.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), a.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    EXPECT_EQ(la.toMSecsSinceEpoch(), a.toMSecsSinceEpoch());
+    EXPECT_EQ(la.msecsTo(b), a.msecsTo(b));
+    EXPECT_EQ(la.addSecs(60), a.addSecs(60));
+    EXPECT_TRUE(la < lb);
+    EXPECT_TRUE(la < b);
+    EXPECT_TRUE(a <= lb);
+    EXPECT_FALSE(lb < la);
+    // An earlier time of a later day is later; the same day compares by time.
+    EXPECT_TRUE(LocalDateTime(QDate(2024, 1, 1), QTime(23, 0)) < LocalDateTime(QDate(2024, 1, 2), QTime(1, 0)));
+    EXPECT_TRUE(LocalDateTime(QDate(2024, 1, 2), QTime(1, 0)) < LocalDateTime(QDate(2024, 1, 2), QTime(1, 0, 1)));
+}
+
+TEST(LocalDateTimeTest, InvalidValuesAreEqualAndComeFirst)
+{
+    const LocalDateTime none;
+    const LocalDateTime badDay(QDate(2024, 2, 30), QTime(10, 0));
+    const LocalDateTime badTime(QDate(2024, 2, 1), QTime(25, 0));
+    const LocalDateTime valid(QDate(2024, 2, 1), QTime(10, 0));
+    for (const auto &invalid : {none, badDay, badTime}) {
+        EXPECT_FALSE(invalid.isValid());
+        EXPECT_FALSE(invalid.toDateTime().isValid());
+        EXPECT_FALSE(invalid.date().isValid());
+        EXPECT_EQ(invalid, none);
+        EXPECT_TRUE(invalid < valid);
+    }
+    EXPECT_EQ(LocalDateTime(QDateTime()), none);
+}
+
+} // namespace

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "AudioDirectoryScanner.h"
+#include "enumerateDirectory.h"
 
 #include <QObject>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,22 @@ inline bool scanToEnd(AudioDirectoryScanner &scanner, const std::string &root)
     const bool finished = eventually([&] { return !scanner.isScanning(); });
     scanner.stop();
     return finished;
+}
+
+/// The files below `root` in the order the walk of a scan lists them.
+inline std::vector<std::string> walkOrder(const std::string &root)
+{
+    struct Collector : dirmonitor::directoryVisitor {
+        std::vector<std::string> files;
+        void visitFiles(std::shared_ptr<dirmonitor::pathList> batch) override
+        {
+            files.insert(files.end(), batch->begin(), batch->end());
+        }
+        bool visitDirectory(const std::string &) override { return true; }
+        void visitEnd() override {}
+    } collector;
+    dirmonitor::enumerateFolders({std::filesystem::path(root)}, collector);
+    return collector.files;
 }
 
 } // namespace scantest

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 using scantest::ScanRecorder;
 
@@ -147,6 +148,35 @@ TEST_F(XmlScannerTest, FilterAndLineNameRuleApplyToCatalogRecords)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].path, q(inRange / "081500ua.au"));
     EXPECT_EQ(records[0].lineName, "Line 1");
+}
+
+TEST_F(XmlScannerTest, RecordsArriveInTheWalksOrderOfCatalogsWhicheverCoreReadThem)
+{
+    // More catalogs than are read at once, each with its records in a known order.
+    for (int line = 1; line <= 5; ++line) {
+        for (int day = 10; day < 20; ++day) {
+            const fs::path folder = m_root / ("Line " + std::to_string(line)) / ("202401" + std::to_string(day));
+            std::string entries;
+            for (int i = 9; i >= 0; --i)
+                entries += entry("0" + std::to_string(i) + "1500ua.au");
+            writeCatalog(folder / "catalog.xml", entries);
+        }
+    }
+    std::vector<QString> expected;
+    for (const auto &catalog : scantest::walkOrder(m_root.string())) {
+        for (int i = 9; i >= 0; --i)
+            expected.push_back(q(fs::path(catalog).parent_path() / ("0" + std::to_string(i) + "1500ua.au")));
+    }
+
+    AudioDirectoryXMLScanner scanner(std::make_shared<NullRecordingsFilter>());
+    ScanRecorder recorder(scanner);
+    ASSERT_TRUE(scantest::scanToEnd(scanner, m_root.string()));
+    std::vector<QString> reported;
+    for (const auto &r : recorder.records()) {
+        reported.push_back(r.path);
+        EXPECT_EQ(r.catalogPath, q(fs::path(r.path.toStdString()).parent_path() / "catalog.xml"));
+    }
+    EXPECT_EQ(reported, expected);
 }
 
 TEST_F(XmlScannerTest, MissingRootDoesNotStart)

@@ -1,6 +1,7 @@
 #include "ArgParser.h"
 #include "Command.h"
 #include "JsonLine.h"
+#include "LocalPath.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,22 @@ TEST(JsonLine, EscapesControlCharactersAndBytesThatAreNotUtf8)
     };
     for (const auto &[in, expected] : cases)
         EXPECT_EQ(cli::JsonLine::quote(in), expected);
+}
+
+TEST(JsonLine, TextFromUtf16IsWrittenAsItsUtf8AndFileNamesAsTheirBytes)
+{
+    const std::string names[] = {
+        "/rec/Line 1/a.au", "a\"b\\c\r\n\t", std::string("\x01\x1f\x7f", 3), "caf\xC3\xA9 \xE2\x82\xAC",
+        "bad\xE9 name", "",
+    };
+    for (const auto &bytes : names) {
+        const QString text = localpath::fromBytes(bytes);
+        cli::JsonLine fromText;
+        fromText.add("t", text).addFileName("p", text);
+        cli::JsonLine fromBytes;
+        fromBytes.add("t", text.toStdString()).add("p", localpath::toBytes(text));
+        EXPECT_EQ(fromText.str(), fromBytes.str()) << bytes;
+    }
 }
 
 TEST(ArgParser, FlagsOptionsAndPositionals)

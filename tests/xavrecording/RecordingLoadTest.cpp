@@ -58,6 +58,8 @@ const loadCase kLoadCases[] = {
     { "OversizeCallerName", [](XavFixture &f) { f.addOversizeEntry("CID_NAME       :", "x\0"s, 4000); },
         state::complete, 16384, 100 },
     { "SizeWordTooLarge", [](XavFixture &f) { f.sizeWord(5000); }, state::complete, 16384, 100 },
+    // The audio fits in the file as opened: measured without a second look.
+    { "SizeWordSmallerThanTheAudio", [](XavFixture &f) { f.sizeWord(60); }, state::complete, 16384, 60 },
     { "ShortFile", [](XavFixture &f) { f.fileLength(900); }, state::violated, 900, 0 },
     { "HeaderOnly", [](XavFixture &f) { f.fileLength(1024); }, state::complete, 1024, 0 },
 };
