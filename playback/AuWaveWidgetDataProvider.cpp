@@ -26,6 +26,12 @@ quint64 AuWaveWidgetDataProvider::sampleCount()
     return quint64(m_device->size() / 2);
 }
 
+void AuWaveWidgetDataProvider::refresh()
+{
+    m_device->refreshSize();
+    m_valid = false; // the window may end where the writer was
+}
+
 bool AuWaveWidgetDataProvider::windowHolds(quint64 byteOffset) const
 {
     return m_valid && byteOffset >= m_windowStart && byteOffset + 1 < m_windowStart + quint64(m_window.size());

@@ -20,6 +20,7 @@ public:
     qint16 sample(quint64 index) override;
     quint64 sampleCount() override;
     double sumOfMagnitudes(quint64 first, quint64 last) override;
+    void refresh() override;
 
 private:
     bool windowHolds(quint64 byteOffset) const;

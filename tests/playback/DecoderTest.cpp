@@ -156,6 +156,42 @@ TEST_F(Decoder, RecordingStillBeingWrittenIsReadAsFarAsItGoes)
     EXPECT_EQ(device.size(), 10000);
 }
 
+TEST_F(Decoder, PlaybackWaitsAtTheLoggersEdgeAndEndsWhenTheSizeIsWritten)
+{
+    const auto audio = testsupport::audioPattern(12000, 3);
+    const auto path = m_dir / "growing.au";
+    playbacktest::LiveLogger logger(path, audio, 4000);
+    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    EXPECT_TRUE(device.followsWriter());
+
+    QByteArray got;
+    const auto readWhatIsThere = [&] {
+        for (QByteArray block; !(block = device.read(100000)).isEmpty();)
+            got += block;
+    };
+    readWhatIsThere();
+    EXPECT_EQ(got.size(), 8000);
+    EXPECT_TRUE(device.waitingForFile()) << "the logger's edge is no end";
+    EXPECT_FALSE(device.atEnd());
+
+    logger.append(5000);
+    device.refreshSize();
+    EXPECT_EQ(device.size(), 18000) << "sized without a read";
+    readWhatIsThere();
+    EXPECT_EQ(got.size(), 18000);
+    EXPECT_TRUE(device.followsWriter());
+
+    logger.append(3000);
+    logger.finish();
+    readWhatIsThere();
+    EXPECT_FALSE(device.followsWriter());
+    EXPECT_FALSE(device.waitingForFile()) << "the settled end is the end";
+    EXPECT_TRUE(device.atEnd());
+    EXPECT_EQ(device.size(), 24000);
+    EXPECT_EQ(samplesOf(got), playbacktest::decodeUlaw(audio));
+}
+
 TEST_F(Decoder, RecordingDeletedWhileReadIsReadToItsEnd)
 {
     // The logger's retention or a file manager removes a recording while it
