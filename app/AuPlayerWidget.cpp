@@ -44,6 +44,10 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     connect(m_ui->btnAudioLast, &QToolButton::clicked, this, &AuPlayerWidget::lastRequested);
     setNavigationVisible(true);
     setUpKeyboard();
+    // The waveform takes the height the player area is given.
+    m_ui->wwAudioPosition->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_ui->wwAudioPosition->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_ui->verticalLayout->setStretchFactor(m_ui->horizontalLayout_wave, 1);
     // Room for "100 %": the strip keeps its layout as the volume moves.
     QLabel *percent = m_ui->lblVolumePercent;
     percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
@@ -238,6 +242,7 @@ void AuPlayerWidget::on_gui_timer_timeout()
         }
     } else {
         const int bytesPerSecond = m_player->bitsPerSecond() / 8;
+        wave->setLive(m_player->isLive());
         updatePositionLabel(bytesPerSecond > 0 ? m_player->position() / bytesPerSecond : 0);
         if (wave->total() != quint32(m_player->size()))
             wave->setTotal(quint32(m_player->size()));
@@ -300,6 +305,22 @@ void AuPlayerWidget::setUpKeyboard()
     m_actMute->setCheckable(true);
     connect(m_actMute, &QAction::toggled, this, &AuPlayerWidget::setMuted);
     m_ui->btnMute->setDefaultAction(m_actMute);
+    m_actions << nullptr;
+
+    const struct {
+        QString text;
+        QList<QKeySequence> keys;
+        void (WaveWidget::*zoom)();
+    } zooms[] = {
+        { tr("Zoom in"), { QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal) }, &WaveWidget::zoomIn },
+        { tr("Zoom out"), { QKeySequence(Qt::Key_Minus) }, &WaveWidget::zoomOut },
+        { tr("Whole recording"), { QKeySequence(Qt::Key_0) }, &WaveWidget::zoomWhole },
+    };
+    for (const auto &entry : zooms) {
+        QAction *action = addKeyboardAction(entry.text, entry.keys.first());
+        action->setShortcuts(entry.keys);
+        connect(action, &QAction::triggered, m_ui->wwAudioPosition, entry.zoom);
+    }
 
     // The buttons show the actions' short texts; the menu shows the long ones.
     m_actPositionMoves[0]->setIconText(QStringLiteral("-%1 s").arg(kShortSkipSeconds));
@@ -371,7 +392,7 @@ void AuPlayerWidget::toStart()
 void AuPlayerWidget::toEnd()
 {
     if (m_recording)
-        m_ui->wwAudioPosition->setPosition(int(m_player->seek(m_player->size())));
+        m_ui->wwAudioPosition->setPosition(int(m_player->seekToEnd()));
 }
 
 void AuPlayerWidget::setMuted(bool muted)
@@ -415,8 +436,14 @@ void AuPlayerWidget::updatePositionLabel(qint64 elapsed)
         return;
     }
     const QString timeOfDay = m_recording->start.addSecs(elapsed).toString(QStringLiteral("HH:mm:ss"));
-    m_ui->lblAudioPosition->setText(formatDuration(elapsed) + QStringLiteral(" / ")
-        + formatDuration(std::max<qint64>(m_recording->length, 0)) + QStringLiteral(" (") + timeOfDay + QLatin1Char(')'));
+    // A call still being recorded is as long as what the logger has written.
+    const bool live = m_player->isLive();
+    const int bytesPerSecond = m_player->bitsPerSecond() / 8;
+    qint64 length = std::max<qint64>(m_recording->length, 0);
+    if (live && bytesPerSecond > 0)
+        length = std::max(length, m_player->size() / bytesPerSecond);
+    m_ui->lblAudioPosition->setText((live ? tr("LIVE") + QLatin1Char(' ') : QString()) + formatDuration(elapsed)
+        + QStringLiteral(" / ") + formatDuration(length) + QStringLiteral(" (") + timeOfDay + QLatin1Char(')'));
     m_ui->lblAudioPosition->setToolTip(QString());
 }
 
