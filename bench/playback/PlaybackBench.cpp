@@ -4,6 +4,9 @@
 //  (b) PlainDeviceDecode, the baseline: the waveform's plain-mode device read
 //      to its end; WaveformRender: both passes at 1920 x 64 pixels, and the
 //      time until its first strip is ready.
+//  (c) ZoomedWaveformRender/N: redrawing a view of 1/N of the hour at
+//      1280 x 64 pixels (both passes), a different stretch each time, through
+//      one provider kept across views as the waveform widget keeps it.
 // Prints the ratios against the baselines.
 #include "AuConverterIODevice.h"
 #include "AuWaveWidgetDataProvider.h"
@@ -19,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -86,10 +90,26 @@ void WaveformRender(benchmark::State &state)
     }
 }
 
+void ZoomedWaveformRender(benchmark::State &state)
+{
+    const WaveformRenderer::Colors colors { 0xff008000u, 0xff00ff00u, 0xff000000u, 0xff808080u };
+    const double span = double(kHour) / double(state.range(0));
+    AuWaveWidgetDataProvider provider(std::make_shared<AuConverterIODevice>(gPath, nullptr, false));
+    std::size_t view = 0;
+    for (auto _ : state) {
+        // Stretches a prime number of seconds apart: no view reuses the last one's window.
+        const double first = std::fmod(double(++view) * 7919 * 8000, double(kHour) - span);
+        WaveformRenderer renderer(provider, 1280, 64, first, span);
+        renderer.render(colors, [](quint64, const QImage &part) { benchmark::DoNotOptimize(part.constBits()); },
+            [] { return false; });
+    }
+}
+
 BENCHMARK(PlainTableDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FilteredPlaybackDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainDeviceDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WaveformRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ZoomedWaveformRender)->Arg(2)->Arg(8)->Arg(60)->Arg(720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
