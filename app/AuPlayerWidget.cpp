@@ -48,6 +48,9 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     m_ui->wwAudioPosition->setMaximumHeight(QWIDGETSIZE_MAX);
     m_ui->wwAudioPosition->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_ui->verticalLayout->setStretchFactor(m_ui->horizontalLayout_wave, 1);
+    // ... and the width: the volume slider keeps its own size.
+    m_ui->horizontalLayout_wave->setStretchFactor(m_ui->wwAudioPosition, 1);
+    m_ui->sliVolume->setSizePolicy(QSizePolicy::Preferred, m_ui->sliVolume->sizePolicy().verticalPolicy());
     // Room for "100 %": the strip keeps its layout as the volume moves.
     QLabel *percent = m_ui->lblVolumePercent;
     percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));

@@ -145,7 +145,8 @@ void WaveWidget::startDetailRendering(bool standIn)
     }
     m_detailTask->setSize(size.width(), size.height());
     m_detailTask->setView(m_zoom.first(), m_zoom.span());
-    m_detailTask->setPreview(standIn);
+    // The stretched overview already stands in for the preview.
+    m_detailTask->setPreview(false);
     m_detailTask->setProvider(m_detailProvider);
     m_detailTask->nextRenderId();
     m_detailTask->start();
