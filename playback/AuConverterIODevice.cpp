@@ -1,8 +1,8 @@
 #include "AuConverterIODevice.h"
 
 #include "LocalPath.h"
-#include "auFormat.h"
 #include "TestPostprocessor.h"
+#include "auFormat.h"
 #include "file_error.h"
 #include "g711.h"
 #include "read_lock.h"
@@ -212,13 +212,14 @@ void AuConverterIODevice::refreshSize()
     std::lock_guard lock(m_streamLock);
     if (!m_file || !m_sizeUnknown)
         return;
-    std::optional<lowlevel_file::read_lock> reading;
+    // Never throws: a file that cannot be read any more is reported by the
+    // next read, which ends the stream with the reason.
     try {
-        reading.emplace(*m_file, m_playback ? kTryOnce : lowlevel_file::timeout_t());
-    } catch (const lowlevel_file::temporarily_unavailable &) {
-        return; // the next read or refresh catches up
+        const lowlevel_file::read_lock reading(*m_file, m_playback ? kTryOnce : lowlevel_file::timeout_t());
+        followWriter(m_file->handle());
+    } catch (const std::exception &) {
+        // locked by the writer just now, or unreadable: the next read tells
     }
-    followWriter(m_file->handle());
 }
 
 bool AuConverterIODevice::followsWriter() const

@@ -92,7 +92,8 @@ public:
     bool followsWriter() const;
     /// Catches up with a logger's writing without reading audio, so that
     /// `size()` tells what has been written. Does nothing for a finished
-    /// recording; waits for the writer's lock in plain mode only.
+    /// recording; waits for the writer's lock in plain mode only. Never
+    /// throws: a failure shows at the next read.
     void refreshSize();
     /// Bytes handed out by reads since construction (seeks do not count).
     qint64 deliveredBytes() const { return m_delivered.load(); }
