@@ -3,6 +3,7 @@
 #include "AudioPreviewRenderTask.h"
 #include "AuConverterIODevice.h"
 #include "AuWaveWidgetDataProvider.h"
+#include "WaveSummary.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -86,6 +87,7 @@ void WaveWidget::setRecording(RecordingInfoPtr recording)
 {
     m_detailTask->terminate();
     m_detailProvider.reset();
+    m_summary.reset();
     m_detail = QPixmap();
     m_zoom.reset();
     m_renderedTotal = 0;
@@ -109,7 +111,14 @@ void WaveWidget::startRendering(bool preview)
     m_task->setPreview(preview);
     if (preview) {
         auto device = std::make_shared<AuConverterIODevice>(m_recording->path, nullptr, false);
-        m_task->setProvider(std::make_shared<AuWaveWidgetDataProvider>(std::move(device)));
+        auto provider = std::make_shared<AuWaveWidgetDataProvider>(std::move(device));
+        // A recording that grows has no fixed blocks to summarize.
+        m_summary.reset();
+        if (!m_recording->inProgress) {
+            m_summary = std::make_shared<WaveSummary>(provider->sampleCount());
+            provider->fillSummary(m_summary);
+        }
+        m_task->setProvider(std::move(provider));
     }
     m_task->nextRenderId();
     m_task->start();
@@ -147,6 +156,7 @@ void WaveWidget::startDetailRendering(bool standIn)
     m_detailTask->setView(m_zoom.first(), m_zoom.span());
     // The stretched overview already stands in for the preview.
     m_detailTask->setPreview(false);
+    m_detailProvider->useSummary(m_summary);
     m_detailTask->setProvider(m_detailProvider);
     m_detailTask->nextRenderId();
     m_detailTask->start();

@@ -11,7 +11,8 @@
 #include <memory>
 
 class AudioPreviewRenderTask;
-class WaveWidgetDataProvider;
+class AuWaveWidgetDataProvider;
+class WaveSummary;
 
 /// The current recording's waveform under a time scale, with the playback
 /// position as a marker. It is the player's position slider: pressing or
@@ -94,7 +95,9 @@ private:
     WaveZoom m_zoom;
     QPixmap m_detail;
     std::shared_ptr<AudioPreviewRenderTask> m_detailTask;
-    std::shared_ptr<WaveWidgetDataProvider> m_detailProvider; ///< kept across views of one recording
+    std::shared_ptr<AuWaveWidgetDataProvider> m_detailProvider; ///< kept across views of one recording
+    /// Filled by the whole-recording rendering, read by the zoomed ones.
+    std::shared_ptr<WaveSummary> m_summary;
     bool m_live = false;
     quint32 m_renderedTotal = 0; ///< the total when a live picture was last redrawn
     int m_pointerX = -1; ///< -1 while the pointer is elsewhere

@@ -1,6 +1,7 @@
 #include "AuConverterIODevice.h"
 #include "AuWaveWidgetDataProvider.h"
 #include "PlaybackTestSupport.h"
+#include "WaveSummary.h"
 #include "WaveZoom.h"
 #include "WaveformRenderer.h"
 #include "XavFixture.h"
@@ -149,6 +150,60 @@ TEST_F(WaveRender, AViewDrawsOnlyItsStretchAcrossTheWidth)
     EXPECT_EQ(means[kWidth / 2 - 2], 0.0);
     EXPECT_EQ(means[kWidth / 2 + 1], 32124.0);
     EXPECT_EQ(means[kWidth - 1], 32124.0);
+}
+
+TEST(WaveSummary, SumsWhatIsCoveredExactlyOnWholeBlocksAndInProportionAtCutBlocks)
+{
+    // 200 samples of magnitude 100 then 56 of 300: the last block is short.
+    std::vector<qint16> samples(256, 100);
+    for (std::size_t i = 200; i < samples.size(); ++i)
+        samples[i] = qint16(i % 2 ? 300 : -300);
+    const auto *bytes = reinterpret_cast<const char *>(samples.data());
+    WaveSummary summary(250);
+    EXPECT_FALSE(summary.sum(0, 0)) << "nothing covered yet";
+    EXPECT_EQ(summary.add(0, bytes, 100), 100 * 100u);
+    EXPECT_EQ(summary.covered(), 64u) << "only whole blocks count";
+    EXPECT_EQ(summary.add(50, bytes + 100, 100), 100 * 100u) << "overlaps what was added: summarized once";
+    EXPECT_EQ(summary.covered(), 128u);
+    EXPECT_EQ(summary.sum(0, 127), 12800.0);
+    EXPECT_FALSE(summary.sum(0, 128));
+    EXPECT_EQ(summary.add(150, bytes + 300, 106), 50 * 100u + 56 * 300u) << "past the recording's end: not summarized";
+    EXPECT_EQ(summary.covered(), 250u);
+    EXPECT_EQ(summary.sum(0, 249), 200 * 100.0 + 50 * 300.0);
+    EXPECT_EQ(summary.sum(32, 95), 6400.0) << "two half blocks";
+    EXPECT_EQ(summary.sum(192, 249), (8 * 100.0 + 50 * 300.0)) << "the short block";
+    EXPECT_EQ(summary.sum(200, 209), (8 * 100.0 + 50 * 300.0) * 10 / 58) << "in proportion";
+
+    WaveSummary gap(256);
+    EXPECT_EQ(gap.add(64, bytes, 64), 64 * 100u);
+    EXPECT_EQ(gap.covered(), 0u) << "a gap ends the summary";
+}
+
+TEST_F(WaveRender, AZoomedViewDrawnFromTheSummaryMatchesOneDrawnFromTheSamples)
+{
+    const auto path = writeRecording(m_dir, "summary.au", testsupport::audioPattern(400000, 9));
+    AuWaveWidgetDataProvider whole(plainDevice(path));
+    auto summary = std::make_shared<WaveSummary>(whole.sampleCount());
+    whole.fillSummary(summary);
+    WaveformRenderer filling(whole, 1920, kHeight);
+    filling.render(kColors, [](quint64, const QImage &) { }, [] { return false; });
+    ASSERT_EQ(summary->covered(), 400000u);
+    AuWaveWidgetDataProvider plainWhole(plainDevice(path));
+    WaveformRenderer plain(plainWhole, 1920, kHeight);
+    plain.render(kColors, [](quint64, const QImage &) { }, [] { return false; });
+    EXPECT_EQ(filling.columnMeans(), plain.columnMeans()) << "filling the summary changes no column";
+
+    AuWaveWidgetDataProvider read(plainDevice(path));
+    AuWaveWidgetDataProvider summarized(plainDevice(path));
+    summarized.useSummary(summary);
+    WaveformRenderer fromSamples(read, kWidth, kHeight, 12345, 200000);
+    WaveformRenderer fromSummary(summarized, kWidth, kHeight, 12345, 200000);
+    ASSERT_TRUE(fromSamples.render(kColors, [](quint64, const QImage &) { }, [] { return false; }));
+    ASSERT_TRUE(fromSummary.render(kColors, [](quint64, const QImage &) { }, [] { return false; }));
+    for (int x = 0; x < kWidth; ++x)
+        EXPECT_NEAR(fromSummary.columnMeans()[std::size_t(x)], fromSamples.columnMeans()[std::size_t(x)],
+            0.01 * fromSamples.columnMeans()[std::size_t(x)])
+            << "column " << x;
 }
 
 struct ZoomCase {
