@@ -213,6 +213,7 @@ void AuPlayerWidget::on_gui_timer_timeout()
         return;
     const QAudio::State state = m_player->state();
     WaveWidget *wave = m_ui->wwAudioPosition;
+    wave->setLive(m_recording && m_player->isLive());
     switch (state) {
     case QAudio::ActiveState:
         wave->setEnabled(true);
@@ -245,7 +246,6 @@ void AuPlayerWidget::on_gui_timer_timeout()
         }
     } else {
         const int bytesPerSecond = m_player->bitsPerSecond() / 8;
-        wave->setLive(m_player->isLive());
         updatePositionLabel(bytesPerSecond > 0 ? m_player->position() / bytesPerSecond : 0);
         if (wave->total() != quint32(m_player->size()))
             wave->setTotal(quint32(m_player->size()));

@@ -91,6 +91,7 @@ void WaveWidget::setRecording(RecordingInfoPtr recording)
     m_detail = QPixmap();
     m_zoom.reset();
     m_renderedTotal = 0;
+    m_live = false; // until the player says it follows a logger
     m_recording = std::move(recording);
     if (!m_recording) {
         m_pixmap.fill(Qt::black);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QWheelEvent>
+
+#include <fstream>
 #include <QTest>
 
 class tst_WaveWidget : public QObject {
@@ -174,6 +176,37 @@ private Q_SLOTS:
         QTest::keyClick(&wave, Qt::Key_0);
         QVERIFY(zoom.isWhole());
         QCOMPARE(zoom.xOf(32000, 600), 300.0);
+    }
+
+    void liveRecordingIsRedrawnAsItGrows()
+    {
+        testsupport::TempDir dir;
+        const auto path = dir / "live.au";
+        testsupport::XavFixture().sizeWord(0xFFFFFFFFu).audio(std::vector<std::uint8_t>(8000, 0xFF)).writeTo(path);
+        auto info = std::make_shared<RecordingInfo>();
+        info->path = QString::fromStdString(path.string());
+        info->length = 1;
+        info->inProgress = true;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(info);
+        wave.setLive(true);
+        wave.setTotal(16000);
+        const QColor final = wave.colors()[WaveColors::Waveform];
+        const int w = wave.waveform().width();
+        const int middle = wave.waveform().height() / 2;
+        QTRY_VERIFY(wave.waveform().toImage().pixelColor(w - 20, middle) != wave.colors()[WaveColors::Background]);
+        QVERIFY2(wave.waveform().toImage().pixelColor(w - 20, middle - 2) != final, "one silent second");
+
+        // The logger writes three loud seconds.
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            for (int i = 0; i < 3 * 8000; ++i)
+                out.put(char(i % 2 ? 0x80 : 0x00));
+        }
+        wave.setTotal(64000);
+        QTRY_COMPARE(wave.waveform().toImage().pixelColor(w - 20, middle - 2), final);
+        QVERIFY(wave.waveform().toImage().pixelColor(20, middle - 2) != final);
     }
 
     void wheelWithoutRecordingChangesNothing()
