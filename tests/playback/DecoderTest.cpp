@@ -3,6 +3,7 @@
 #include "LocalPath.h"
 #include "PlaybackTestSupport.h"
 #include "XavFixture.h"
+#include "xavRecording.h"
 #include "g711.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST_F(Decoder, RecordingStillBeingWrittenIsReadAsFarAsItGoes)
     EXPECT_EQ(device.size(), 10000);
 }
 
-TEST_F(Decoder, PlaybackWaitsAtTheLoggersEdgeAndEndsWhenTheSizeIsWritten)
+TEST_F(Decoder, PlaybackWaitsAtTheLoggersEdgeFollowsMovedAudioAndEndsWhenTheSizeIsWritten)
 {
     const auto audio = testsupport::audioPattern(12000, 3);
     const auto path = m_dir / "growing.au";
@@ -182,6 +183,12 @@ TEST_F(Decoder, PlaybackWaitsAtTheLoggersEdgeAndEndsWhenTheSizeIsWritten)
     EXPECT_EQ(got.size(), 18000);
     EXPECT_TRUE(device.followsWriter());
 
+    // Notes written meanwhile move the audio further into the file.
+    {
+        xavRecording editor(path.string());
+        editor.user.notes.set(std::string(40000, 'n'));
+        editor.file.flush();
+    }
     logger.append(3000);
     logger.finish();
     readWhatIsThere();
