@@ -54,6 +54,13 @@ AuPlayerWidget::AuPlayerWidget(QWidget *parent)
     connect(m_ui->btnAudioLast, &QToolButton::clicked, this, &AuPlayerWidget::lastRequested);
     setNavigationVisible(true);
     setUpKeyboard();
+    // The waveform takes the height the player area is given.
+    m_ui->wwAudioPosition->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_ui->wwAudioPosition->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_ui->verticalLayout->setStretchFactor(m_ui->horizontalLayout_wave, 1);
+    // ... and the width: the volume slider keeps its own size.
+    m_ui->horizontalLayout_wave->setStretchFactor(m_ui->wwAudioPosition, 1);
+    m_ui->sliVolume->setSizePolicy(QSizePolicy::Preferred, m_ui->sliVolume->sizePolicy().verticalPolicy());
     // Room for "100 %": the strip keeps its layout as the volume moves.
     QLabel *percent = m_ui->lblVolumePercent;
     percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
@@ -225,6 +232,7 @@ void AuPlayerWidget::on_gui_timer_timeout()
         return;
     const QAudio::State state = m_player->state();
     WaveWidget *wave = m_ui->wwAudioPosition;
+    wave->setLive(m_recording && m_player->isLive());
     switch (state) {
     case QAudio::ActiveState:
         wave->setEnabled(true);
@@ -334,6 +342,22 @@ void AuPlayerWidget::setUpKeyboard()
                   m_actFaster->text(), m_actFaster->shortcut().toString(QKeySequence::NativeText));
     m_ui->cmbSpeed->setToolTip(speedTip);
     m_ui->lblSpeed->setToolTip(speedTip);
+    m_actions << nullptr;
+
+    const struct {
+        QString text;
+        QList<QKeySequence> keys;
+        void (WaveWidget::*zoom)();
+    } zooms[] = {
+        { tr("Zoom in"), { QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal) }, &WaveWidget::zoomIn },
+        { tr("Zoom out"), { QKeySequence(Qt::Key_Minus) }, &WaveWidget::zoomOut },
+        { tr("Whole recording"), { QKeySequence(Qt::Key_0) }, &WaveWidget::zoomWhole },
+    };
+    for (const auto &entry : zooms) {
+        QAction *action = addKeyboardAction(entry.text, entry.keys.first());
+        action->setShortcuts(entry.keys);
+        connect(action, &QAction::triggered, m_ui->wwAudioPosition, entry.zoom);
+    }
 
     // The buttons show the actions' short texts; the menu shows the long ones.
     m_actPositionMoves[0]->setIconText(QStringLiteral("-%1 s").arg(kShortSkipSeconds));
@@ -441,7 +465,7 @@ void AuPlayerWidget::toStart()
 void AuPlayerWidget::toEnd()
 {
     if (m_recording)
-        m_ui->wwAudioPosition->setPosition(int(m_player->seek(m_player->size())));
+        m_ui->wwAudioPosition->setPosition(int(m_player->seekToEnd()));
 }
 
 void AuPlayerWidget::setMuted(bool muted)
@@ -485,8 +509,14 @@ void AuPlayerWidget::updatePositionLabel(qint64 elapsed)
         return;
     }
     const QString timeOfDay = m_recording->start.addSecs(elapsed).toString(QStringLiteral("HH:mm:ss"));
-    m_ui->lblAudioPosition->setText(formatDuration(elapsed) + QStringLiteral(" / ")
-        + formatDuration(std::max<qint64>(m_recording->length, 0)) + QStringLiteral(" (") + timeOfDay + QLatin1Char(')'));
+    // A call still being recorded is as long as what the logger has written.
+    const bool live = m_player->isLive();
+    const int bytesPerSecond = m_player->bitsPerSecond() / 8;
+    qint64 length = std::max<qint64>(m_recording->length, 0);
+    if (live && bytesPerSecond > 0)
+        length = std::max(length, m_player->size() / bytesPerSecond);
+    m_ui->lblAudioPosition->setText((live ? tr("LIVE") + QLatin1Char(' ') : QString()) + formatDuration(elapsed)
+        + QStringLiteral(" / ") + formatDuration(length) + QStringLiteral(" (") + timeOfDay + QLatin1Char(')'));
     m_ui->lblAudioPosition->setToolTip(QString());
 }
 

@@ -27,8 +27,9 @@ void AudioPreviewRenderTask::execute()
     const quint64 id = renderId();
     const WaveformRenderer::Colors colors { m_colors[WaveColors::Preview].rgba(), m_colors[WaveColors::Waveform].rgba(),
         m_colors[WaveColors::Background].rgba(), m_colors[WaveColors::Axis].rgba() };
-    WaveformRenderer renderer(*m_provider, m_width, m_height);
+    m_provider->refresh();
+    WaveformRenderer renderer(*m_provider, m_width, m_height, m_first, m_span);
     renderer.render(
         colors, [&](quint64 offset, const QImage &part) { Q_EMIT partRendered(offset, part, id); },
-        [this] { return terminateRequested(); });
+        [this] { return terminateRequested(); }, m_preview);
 }

@@ -23,6 +23,15 @@ public:
     void setColors(const WaveColors &colors) { m_colors = colors; }
     void setSize(int totalWidth, int height);
     void setProvider(std::shared_ptr<WaveWidgetDataProvider> provider) { m_provider = std::move(provider); }
+    /// The samples to draw across the width: `span` of them from `first`
+    /// (0: the whole recording).
+    void setView(double first, double span)
+    {
+        m_first = first;
+        m_span = span;
+    }
+    /// Whether the first pass draws (see WaveformRenderer::render).
+    void setPreview(bool preview) { m_preview = preview; }
     /// Starts a new rendering id; any thread may read it.
     quint64 nextRenderId() { return ++m_renderId; }
     quint64 renderId() const { return m_renderId.load(); }
@@ -39,5 +48,8 @@ private:
     WaveColors m_colors;
     int m_height = 0;
     int m_width = 0;
+    double m_first = 0;
+    double m_span = 0;
+    bool m_preview = true;
     std::shared_ptr<WaveWidgetDataProvider> m_provider;
 };

@@ -244,6 +244,7 @@ void MainWindow::restoreState()
     restoreGeometry(readPosition());
     fitToScreen();
     QMainWindow::restoreState(readWindowState());
+    m_ui->splPlayer->restoreState(readPlayerSplitterState());
     m_ui->actFullScreenMode->setChecked(isFullScreen());
 
     m_recents->setPaths(readRecentFoldersList());
@@ -296,6 +297,7 @@ void MainWindow::saveState()
     saveSortColumn(header->sortIndicatorSection());
     saveSortAscending(header->sortIndicatorOrder() == Qt::AscendingOrder);
     saveWindowState(QMainWindow::saveState());
+    savePlayerSplitterState(m_ui->splPlayer->saveState());
     savePosition(saveGeometry());
     const QList<int> sizes = m_ui->splTable->sizes();
     if (sizes.size() == 2) {
@@ -446,6 +448,9 @@ void MainWindow::updateUI()
         action->setEnabled(selection);
     for (QAction *action : m_contextActions)
         action->setEnabled(selection);
+    // A call still being recorded can be listened to, though never selected.
+    const RecordingInfoPtr current = m_table->currentRecord();
+    m_actPlay->setEnabled(selection || (current && current->inProgress));
 
     const bool scanning = m_session->isScanning();
     if (m_wasScanning && !scanning)
@@ -499,8 +504,10 @@ void MainWindow::on_the_table_cellDoubleClicked(int row, int column)
 {
     const QTableWidgetItem *cell = m_ui->the_table->item(row, column);
     const bool selected = cell ? cell->isSelected() : m_ui->the_table->selectionModel()->isRowSelected(row);
-    if (selected)
-        playRecording(m_table->recordAt(row));
+    // A call still being recorded is never selected, but can be listened to.
+    const RecordingInfoPtr record = m_table->recordAt(row);
+    if (selected || (record && record->inProgress))
+        playRecording(record);
 }
 
 // --- player -----------------------------------------------------------------

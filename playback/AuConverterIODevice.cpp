@@ -1,6 +1,7 @@
 #include "AuConverterIODevice.h"
 
 #include "LocalPath.h"
+#include "auFormat.h"
 #include "file_error.h"
 #include "g711.h"
 #include "read_lock.h"
@@ -101,7 +102,8 @@ bool AuConverterIODevice::seek(qint64 position)
 bool AuConverterIODevice::atEnd() const
 {
     std::lock_guard lock(m_streamLock);
-    return m_position == sizeLocked();
+    // A logger that is still writing has not reached the end yet.
+    return m_position == sizeLocked() && !(m_file && m_sizeUnknown);
 }
 
 qint64 AuConverterIODevice::bytesAvailable() const
@@ -157,14 +159,8 @@ std::optional<qint64> AuConverterIODevice::readAudio(qint64 offset, std::uint8_t
         return std::nullopt;
     }
     const int fd = m_file->handle();
-    // A recording the logger is still writing grows behind our back: its
-    // audio reaches to the end of the file.
-    if (m_sizeUnknown) {
-        struct stat st { };
-        if (::fstat(fd, &st) != 0)
-            throw lowlevel_file::file_error(errno, "File read failed", m_file->path(), "fstat");
-        m_dataSize = std::max(m_dataSize, qint64(st.st_size) - m_dataOffset);
-    }
+    if (m_sizeUnknown)
+        followWriter(fd);
     count = std::min(count, m_dataSize - offset);
     qint64 done = 0;
     while (done < count) {
@@ -179,6 +175,52 @@ std::optional<qint64> AuConverterIODevice::readAudio(qint64 offset, std::uint8_t
         done += n;
     }
     return done;
+}
+
+void AuConverterIODevice::followWriter(int fd)
+{
+    // A recording the logger is still writing grows behind our back, its
+    // audio reaching to the end of the file; an editor may move the audio
+    // meanwhile, and the logger settles the size word when the call ends.
+    // Called under the shared lock, so the header is whole.
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        throw lowlevel_file::file_error(errno, "File read failed", m_file->path(), "fstat");
+    au::headerBuffer header { };
+    const ssize_t n = ::pread(fd, header.data(), header.size(), 0);
+    if (n < 0 && errno != EINTR)
+        throw lowlevel_file::file_error(errno, "File read failed", m_file->path(), "pread");
+    if (n < qint64(au::dataSizeAndStatus::offset + 4) || !au::hasMagic(header.data())) {
+        // Not a header we can follow: keep what the file holds past the
+        // offset we know.
+        m_dataSize = std::max(m_dataSize, qint64(st.st_size) - m_dataOffset);
+        return;
+    }
+    const au::auWords words = au::decodeWords(header, qint64(st.st_size));
+    m_dataOffset = words.dataOffset;
+    m_sizeUnknown = words.sizeUnknown;
+    m_dataSize = words.sizeUnknown ? std::max<qint64>(qint64(st.st_size) - m_dataOffset, 0) : words.dataSize;
+}
+
+void AuConverterIODevice::refreshSize()
+{
+    std::lock_guard lock(m_streamLock);
+    if (!m_file || !m_sizeUnknown)
+        return;
+    // Never throws: a file that cannot be read any more is reported by the
+    // next read, which ends the stream with the reason.
+    try {
+        const lowlevel_file::read_lock reading(*m_file, m_playback ? kTryOnce : lowlevel_file::timeout_t());
+        followWriter(m_file->handle());
+    } catch (const std::exception &) {
+        // locked by the writer just now, or unreadable: the next read tells
+    }
+}
+
+bool AuConverterIODevice::followsWriter() const
+{
+    std::lock_guard lock(m_streamLock);
+    return m_file && m_sizeUnknown;
 }
 
 void AuConverterIODevice::askForNextPull()
@@ -231,8 +273,15 @@ qint64 AuConverterIODevice::readBlock(char *data, qint64 maxSize)
         return 0;
     }
     const qint64 samples = *got;
-    if (samples <= 0)
+    if (samples <= 0) {
+        // Caught up with a logger that is still writing: what it appends
+        // next is played when it comes, so this is no end.
+        if (m_sizeUnknown && m_playback) {
+            m_waiting = true;
+            askForNextPull();
+        }
         return 0;
+    }
     m_raw.resize(std::size_t(samples));
 
     const double linear = volume();

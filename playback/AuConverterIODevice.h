@@ -27,6 +27,11 @@
 /// A failed read is never thrown out of `readData`: it ends the stream and
 /// `failure()` gives the reason.
 ///
+/// A recording the logger is still writing (size word "unknown") plays as
+/// far as it has been written; in playback mode, reaching that point waits
+/// for more as a locked file does, and the stream ends only once the logger
+/// has written the size word and the position has reached it.
+///
 /// Any thread: the audio output reads it on its own thread while the player
 /// seeks and closes it on the user-interface thread, so the stream state is
 /// guarded by a lock of its own.
@@ -78,9 +83,19 @@ public:
     /// Why reading stopped before the end (a failed read), empty while all is
     /// well. Reads return 0 from then on.
     QString failure() const;
-    /// The last read found the file locked by a writer and delivered
+    /// The last read found the file locked by a writer, or found no more
+    /// audio in a recording the logger is still writing, and delivered
     /// nothing; the next read tries again.
     bool waitingForFile() const;
+    /// The logger is still writing the recording (its size word says
+    /// "unknown"): reads follow its growth, and reaching what has been
+    /// written is no end. False once the logger has settled the size.
+    bool followsWriter() const;
+    /// Catches up with a logger's writing without reading audio, so that
+    /// `size()` tells what has been written. Does nothing for a finished
+    /// recording; waits for the writer's lock in plain mode only. Never
+    /// throws: a failure shows at the next read.
+    void refreshSize();
     /// Bytes handed out by reads since construction (seeks do not count).
     qint64 deliveredBytes() const { return m_delivered.load(); }
 
@@ -99,6 +114,7 @@ private:
     qint64 readBlock(char *data, qint64 maxSize);
     void fail(const QString &reason);
     void askForNextPull();
+    void followWriter(int fd);
     qint64 sizeLocked() const;
 
     const bool m_playback;

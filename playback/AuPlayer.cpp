@@ -15,6 +15,8 @@ constexpr int kBufferBytes = 16000; // one second
 // An idle output whose played time stands still this long has played out
 // all it will, even if its clock never quite reaches the end.
 constexpr qint64 kStalledMs = 1000;
+// How far behind a logger that is still writing End starts playback.
+constexpr qint64 kLiveLagSeconds = 1;
 
 } // namespace
 
@@ -217,6 +219,21 @@ qint64 AuPlayer::seek(qint64 position)
     if (m_stretch)
         m_stretch->seekRecording(position);
     return this->position();
+}
+
+qint64 AuPlayer::seekToEnd()
+{
+    if (!m_decoder)
+        return 0;
+    if (!m_decoder->followsWriter())
+        return seek(size());
+    m_decoder->refreshSize();
+    return seek(std::max<qint64>(size() - kLiveLagSeconds * (bitsPerSecond() / 8), 0));
+}
+
+bool AuPlayer::isLive() const
+{
+    return m_decoder && m_decoder->followsWriter();
 }
 
 qint64 AuPlayer::skip(qint64 bytes)

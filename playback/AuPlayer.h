@@ -71,6 +71,13 @@ public:
     /// Returns the position reached (rounded to a whole sample; an
     /// out-of-range position is refused and the position kept).
     qint64 seek(qint64 position);
+    /// To the end of a finished recording; in one the logger is still
+    /// writing, to one second behind what it has written. Returns the
+    /// position reached.
+    qint64 seekToEnd();
+    /// The recording is one the logger is still writing and playback
+    /// follows its growth; false once the logger has finished it.
+    bool isLive() const;
     /// Moves the position by `bytes` (negative: back) from the read
     /// position, held to the start and the end of the recording; returns the
     /// position reached. Nothing happens without a recording.

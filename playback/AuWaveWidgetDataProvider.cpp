@@ -1,11 +1,20 @@
 #include "AuWaveWidgetDataProvider.h"
 
 #include "AuConverterIODevice.h"
+#include "WaveSummary.h"
 
 #include <QtEndian>
 
 #include <cmath>
 #include <cstdlib>
+
+namespace {
+
+// Sums over fewer samples read them: the summary's blocks cut at both ends
+// would count for too much of them.
+constexpr quint64 kSummarizedSpan = 16 * WaveSummary::kBlock;
+
+} // namespace
 
 double WaveWidgetDataProvider::sumOfMagnitudes(quint64 first, quint64 last)
 {
@@ -24,6 +33,12 @@ AuWaveWidgetDataProvider::AuWaveWidgetDataProvider(std::shared_ptr<AuConverterIO
 quint64 AuWaveWidgetDataProvider::sampleCount()
 {
     return quint64(m_device->size() / 2);
+}
+
+void AuWaveWidgetDataProvider::refresh()
+{
+    m_device->refreshSize();
+    m_valid = false; // the window may end where the writer was
 }
 
 bool AuWaveWidgetDataProvider::windowHolds(quint64 byteOffset) const
@@ -63,6 +78,9 @@ qint16 AuWaveWidgetDataProvider::sample(quint64 index)
 
 double AuWaveWidgetDataProvider::sumOfMagnitudes(quint64 first, quint64 last)
 {
+    if (m_using && last >= first + kSummarizedSpan)
+        if (const std::optional<double> summed = m_using->sum(first, last))
+            return *summed;
     double sum = 0;
     for (quint64 i = first; i <= last;) {
         const quint64 offset = 2 * i;
@@ -74,10 +92,14 @@ double AuWaveWidgetDataProvider::sumOfMagnitudes(quint64 first, quint64 last)
         const quint64 windowEnd = (m_windowStart + quint64(m_window.size())) / 2; // first sample not held
         const quint64 stop = std::min(last + 1, windowEnd);
         const auto *samples = m_window.constData() + (offset - m_windowStart);
-        std::int64_t part = 0;
-        for (quint64 k = 0; k < stop - i; ++k)
-            part += std::abs(int(qFromLittleEndian<qint16>(samples + 2 * k)));
-        sum += double(part);
+        if (m_filling) {
+            sum += double(m_filling->add(i, samples, stop - i));
+        } else {
+            std::int64_t part = 0;
+            for (quint64 k = 0; k < stop - i; ++k)
+                part += std::abs(int(qFromLittleEndian<qint16>(samples + 2 * k)));
+            sum += double(part);
+        }
         i = stop;
     }
     return sum;

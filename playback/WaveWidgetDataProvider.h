@@ -13,4 +13,7 @@ public:
     /// Sum of |sample(i)| for i = first..last; providers that hold the
     /// samples in a buffer answer it without a call per sample.
     virtual double sumOfMagnitudes(quint64 first, quint64 last);
+    /// Catches up with a recording that is still being written, so that
+    /// `sampleCount()` includes what was appended; nothing otherwise.
+    virtual void refresh() { }
 };

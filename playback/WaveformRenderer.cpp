@@ -13,16 +13,20 @@ constexpr double kHeadroom = 1.1;
 
 } // namespace
 
-WaveformRenderer::WaveformRenderer(WaveWidgetDataProvider &provider, int width, int height)
+WaveformRenderer::WaveformRenderer(WaveWidgetDataProvider &provider, int width, int height, double first, double span)
     : m_provider(provider)
     , m_width(std::max(width, 0))
     , m_height(std::max(height, 1))
+    , m_first(std::max(first, 0.0))
+    , m_span(std::max(span, 0.0))
 {
 }
 
-bool WaveformRenderer::render(const Colors &colors, const PartSink &sink, const StopRequested &stop)
+bool WaveformRenderer::render(const Colors &colors, const PartSink &sink, const StopRequested &stop, bool preview)
 {
-    const double loudest = pass(colors.preview, colors.background, colors.axis, kFullScale, true, sink, stop);
+    const PartSink measureOnly = [](quint64, const QImage &) { };
+    const double loudest
+        = pass(colors.preview, colors.background, colors.axis, kFullScale, true, preview ? sink : measureOnly, stop);
     if (loudest < 0 || stop())
         return false;
     // A silent recording keeps the full scale: a flat line, no division by 0.
@@ -35,10 +39,10 @@ double WaveformRenderer::measureColumn(int column)
     const quint64 count = m_provider.sampleCount();
     if (count == 0)
         return 0;
-    const double perColumn = double(count) / m_width;
+    const double perColumn = (m_span > 0 ? m_span : double(count)) / m_width;
     const quint64 last = count - 1;
-    const quint64 first = std::min(quint64(column * perColumn), last);
-    const quint64 end = std::min(quint64((column + 1) * perColumn), last);
+    const quint64 first = std::min(quint64(m_first + column * perColumn), last);
+    const quint64 end = std::min(quint64(m_first + (column + 1) * perColumn), last);
     return m_provider.sumOfMagnitudes(first, end) / double(end - first + 1);
 }
 

@@ -27,10 +27,14 @@ public:
     using PartSink = std::function<void(quint64 offset, const QImage &part)>;
     using StopRequested = std::function<bool()>;
 
-    WaveformRenderer(WaveWidgetDataProvider &provider, int width, int height);
+    /// Draws the samples from `first` on, `span` of them (0: the whole
+    /// recording), across `width` columns.
+    WaveformRenderer(WaveWidgetDataProvider &provider, int width, int height, double first = 0, double span = 0);
 
     /// Both passes; false when `stop` cut it short (no part follows then).
-    bool render(const Colors &colors, const PartSink &sink, const StopRequested &stop);
+    /// Without `preview` the first pass only measures: a picture redrawn
+    /// in place (a recording that grew) does not flash the preview colour.
+    bool render(const Colors &colors, const PartSink &sink, const StopRequested &stop, bool preview = true);
 
     /// One pass: reads the samples when `measure`, else draws the means of
     /// the last measuring pass. Returns the largest column mean, or -1 when
@@ -46,5 +50,7 @@ private:
     WaveWidgetDataProvider &m_provider;
     int m_width;
     int m_height;
+    double m_first;
+    double m_span;
     std::vector<double> m_means;
 };

@@ -61,6 +61,9 @@ QByteArray readPosition();
 void savePosition(const QByteArray &value);
 QByteArray readWindowState();
 void saveWindowState(const QByteArray &value);
+/// The sizes of the table area and the player area.
+QByteArray readPlayerSplitterState();
+void savePlayerSplitterState(const QByteArray &value);
 QByteArray readColumnsState();
 void saveColumnsState(const QByteArray &value);
 int readSortColumn();

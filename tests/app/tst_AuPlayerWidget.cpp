@@ -105,7 +105,7 @@ private Q_SLOTS:
             QVERIFY2(action->toolTip().endsWith('(' + action->shortcut().toString(QKeySequence::NativeText) + ')'),
                 qPrintable(action->toolTip()));
         }
-        QCOMPARE(shortcuts, 12);
+        QCOMPARE(shortcuts, 15);
         const std::pair<const char *, const char *> buttons[] = { { "btnAudioPlay", "(Space)" },
             { "btnAudioPause", "(Space)" }, { "btnSkipBack", "(Left)" }, { "btnSkipForward", "(Right)" },
             { "btnAudioPrev", "(Ctrl+Up)" }, { "btnAudioNext", "(Ctrl+Down)" }, { "btnMute", "(M)" } };

@@ -38,6 +38,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -229,6 +230,7 @@ void tst_MainWindow::scanRefusesAFileAndAnInvalidFilter()
 void tst_MainWindow::stateSurvivesASecondWindow()
 {
     QByteArray columns;
+    int playerHeight = 0;
     {
         MainWindow window;
         window.resize(1000, 560);
@@ -239,6 +241,11 @@ void tst_MainWindow::stateSurvivesASecondWindow()
         QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
         header->setSortIndicator(3, Qt::DescendingOrder);
         header->hideSection(6);
+        // The player area made taller.
+        auto *splitter = child<QSplitter>(window, "splPlayer");
+        const QList<int> sizes = splitter->sizes();
+        splitter->setSizes({ sizes[0] - 100, sizes[1] + 100 });
+        playerHeight = splitter->sizes()[1];
         scan(window, m_root, true);
         QTRY_VERIFY(window.table().rowCount() > 0);
         QTRY_VERIFY(!window.scanner()->isScanning());
@@ -255,6 +262,9 @@ void tst_MainWindow::stateSurvivesASecondWindow()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QVERIFY(header->isSectionHidden(6));
     QCOMPARE(window.size(), QSize(1000, 560));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(child<QSplitter>(window, "splPlayer")->sizes()[1], playerHeight);
 }
 
 void tst_MainWindow::doubleClickPlaysTheSelectedRow()
@@ -276,6 +286,16 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     // A row outside the selection is not played.
     QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 5), Q_ARG(int, 1));
     QCOMPARE(window.player().recording()->path, record->path);
+
+    // A call still being recorded is played live, yet stays out of the selection.
+    int live = 0;
+    while (live < window.table().rowCount() && !window.table().recordAt(live)->inProgress)
+        ++live;
+    QVERIFY2(live < window.table().rowCount(), "the demo folder has a call in progress");
+    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, live), Q_ARG(int, 1));
+    QCOMPARE(window.player().recording()->path, window.table().recordAt(live)->path);
+    QVERIFY(!table->selectionModel()->isRowSelected(live));
+    QTRY_VERIFY(child<QLabel>(window.player(), "lblAudioPosition")->text().startsWith(QStringLiteral("LIVE ")));
 }
 
 void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
@@ -294,7 +314,7 @@ void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
             entries << action->text();
         }
     QCOMPARE(entries.first(), QStringLiteral("Play"));
-    QCOMPARE(entries.size(), 13);
+    QCOMPARE(entries.size(), 16);
     QVERIFY(entries.contains(QStringLiteral("Slower")) && entries.contains(QStringLiteral("Faster")));
 
     auto *table = child<QTableWidget>(window, "the_table");

@@ -2,7 +2,11 @@
 #include "PlayerTestRecordings.h"
 #include "WaveWidget.h"
 
+#include <QApplication>
 #include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <fstream>
 #include <QTest>
 
 class tst_WaveWidget : public QObject {
@@ -126,6 +130,94 @@ private Q_SLOTS:
         const int longest = 64 / 15 + 3 * (64 / 30);
         QCOMPARE(shot.pixelColor(300, strip + longest - 1), ticks);
         QVERIFY(shot.pixelColor(20, strip + longest - 1) != ticks);
+    }
+
+    void wheelAndKeysZoomAroundThePointerAndZeroShowsTheWholeCall()
+    {
+        testsupport::TempDir dir;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(silenceThenLoud(dir, "a.au", 4, 4)); // 64000 samples
+        wave.setTotal(128000);
+        const WaveZoom &zoom = wave.zoom();
+        // The pointer rests where silence turns loud: that moment stays under it.
+        QTest::mouseMove(&wave, QPoint(300, 30));
+        QWheelEvent notch(QPointF(300, 30), wave.mapToGlobal(QPointF(300, 30)), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&wave, &notch);
+        QVERIFY(!zoom.isWhole());
+        QCOMPARE(zoom.span(), 64000 / 1.5);
+        QCOMPARE(zoom.xOf(32000, 600), 300.0);
+        QTest::keyClick(&wave, Qt::Key_Plus);
+        QCOMPARE(zoom.span(), 64000 / 3.0);
+        QCOMPARE(zoom.xOf(32000, 600), 300.0);
+        QTest::keyClick(&wave, Qt::Key_Minus);
+        QCOMPARE(zoom.span(), 64000 / 1.5);
+
+        // The zoomed view is drawn at the widget's width: silence on the
+        // left, the loud half on the right.
+        const QColor final = wave.colors()[WaveColors::Waveform];
+        const int middle = wave.detail().height() / 2;
+        QTRY_COMPARE(wave.detail().toImage().pixelColor(550, middle - 2), final);
+        QVERIFY(wave.detail().toImage().pixelColor(50, middle - 2) != final);
+
+        // A press seeks to the moment under the pointer in the zoomed view.
+        QSignalSpy moved(&wave, &WaveWidget::sliderMoved);
+        QTest::mousePress(&wave, Qt::LeftButton, {}, QPoint(300, 30));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved[0][0].toInt(), 64000);
+
+        // The playing marker leaving the view turns the page.
+        wave.setPosition(64000);
+        const double before = zoom.first();
+        wave.setPosition(int(2 * (zoom.first() + zoom.span()) + 2));
+        QVERIFY(zoom.first() > before);
+
+        QTest::keyClick(&wave, Qt::Key_0);
+        QVERIFY(zoom.isWhole());
+        QCOMPARE(zoom.xOf(32000, 600), 300.0);
+    }
+
+    void liveRecordingIsRedrawnAsItGrows()
+    {
+        testsupport::TempDir dir;
+        const auto path = dir / "live.au";
+        testsupport::XavFixture().sizeWord(0xFFFFFFFFu).audio(std::vector<std::uint8_t>(8000, 0xFF)).writeTo(path);
+        auto info = std::make_shared<RecordingInfo>();
+        info->path = QString::fromStdString(path.string());
+        info->length = 1;
+        info->inProgress = true;
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setRecording(info);
+        wave.setLive(true);
+        wave.setTotal(16000);
+        const QColor final = wave.colors()[WaveColors::Waveform];
+        const int w = wave.waveform().width();
+        const int middle = wave.waveform().height() / 2;
+        QTRY_VERIFY(wave.waveform().toImage().pixelColor(w - 20, middle) != wave.colors()[WaveColors::Background]);
+        QVERIFY2(wave.waveform().toImage().pixelColor(w - 20, middle - 2) != final, "one silent second");
+
+        // The logger writes three loud seconds.
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            for (int i = 0; i < 3 * 8000; ++i)
+                out.put(char(i % 2 ? 0x80 : 0x00));
+        }
+        wave.setTotal(64000);
+        QTRY_COMPARE(wave.waveform().toImage().pixelColor(w - 20, middle - 2), final);
+        QVERIFY(wave.waveform().toImage().pixelColor(20, middle - 2) != final);
+    }
+
+    void wheelWithoutRecordingChangesNothing()
+    {
+        WaveWidget wave;
+        wave.resize(600, 64);
+        wave.setTotal(1000);
+        QWheelEvent notch(QPointF(300, 30), wave.mapToGlobal(QPointF(300, 30)), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&wave, &notch);
+        QVERIFY(wave.zoom().isWhole());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "LocalPath.h"
 #include "PlaybackTestSupport.h"
 #include "XavFixture.h"
+#include "xavRecording.h"
 #include "g711.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,48 @@ TEST_F(Decoder, RecordingStillBeingWrittenIsReadAsFarAsItGoes)
     whole.insert(whole.end(), more.begin(), more.end());
     EXPECT_EQ(samplesOf(got), playbacktest::decodeUlaw(whole));
     EXPECT_EQ(device.size(), 10000);
+}
+
+TEST_F(Decoder, PlaybackWaitsAtTheLoggersEdgeFollowsMovedAudioAndEndsWhenTheSizeIsWritten)
+{
+    const auto audio = testsupport::audioPattern(12000, 3);
+    const auto path = m_dir / "growing.au";
+    playbacktest::LiveLogger logger(path, audio, 4000);
+    AuConverterIODevice device(QString::fromStdString(path.string()), nullptr, true);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    EXPECT_TRUE(device.followsWriter());
+
+    QByteArray got;
+    const auto readWhatIsThere = [&] {
+        for (QByteArray block; !(block = device.read(100000)).isEmpty();)
+            got += block;
+    };
+    readWhatIsThere();
+    EXPECT_EQ(got.size(), 8000);
+    EXPECT_TRUE(device.waitingForFile()) << "the logger's edge is no end";
+    EXPECT_FALSE(device.atEnd());
+
+    logger.append(5000);
+    device.refreshSize();
+    EXPECT_EQ(device.size(), 18000) << "sized without a read";
+    readWhatIsThere();
+    EXPECT_EQ(got.size(), 18000);
+    EXPECT_TRUE(device.followsWriter());
+
+    // Notes written meanwhile move the audio further into the file.
+    {
+        xavRecording editor(path.string());
+        editor.user.notes.set(std::string(40000, 'n'));
+        editor.file.flush();
+    }
+    logger.append(3000);
+    logger.finish();
+    readWhatIsThere();
+    EXPECT_FALSE(device.followsWriter());
+    EXPECT_FALSE(device.waitingForFile()) << "the settled end is the end";
+    EXPECT_TRUE(device.atEnd());
+    EXPECT_EQ(device.size(), 24000);
+    EXPECT_EQ(samplesOf(got), playbacktest::decodeUlaw(audio));
 }
 
 TEST_F(Decoder, RecordingDeletedWhileReadIsReadToItsEnd)

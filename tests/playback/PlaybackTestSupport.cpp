@@ -2,6 +2,7 @@
 
 #include "XavFixture.h"
 #include "g711.h"
+#include "xavRecording.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numbers>
 
 #include <unistd.h>
@@ -23,6 +25,65 @@ std::filesystem::path writeRecording(
     const auto path = dir / name;
     testsupport::XavFixture().audio(audio).writeTo(path);
     return path;
+}
+
+LiveLogger::LiveLogger(const std::filesystem::path &path, std::vector<std::uint8_t> audio, std::size_t written)
+    : m_audio(std::move(audio))
+{
+    {
+        xavRecording created(path.string());
+        created.audio.sizeUnknown.set(true);
+        created.file.flush();
+    }
+    m_recording = std::make_unique<xavRecording>(path.string());
+    m_recording->audio.sizeUnknown.set(true);
+    append(written);
+}
+
+LiveLogger::~LiveLogger()
+{
+    stopAndFinish();
+}
+
+void LiveLogger::append(std::size_t count)
+{
+    const std::size_t at = m_written;
+    count = std::min(count, m_audio.size() - at);
+    if (count == 0)
+        return;
+    m_recording->audio.write(std::int64_t(at), m_audio.data() + at, std::int64_t(count));
+    m_written = at + count;
+}
+
+void LiveLogger::finish()
+{
+    if (m_finished)
+        return;
+    m_recording->audio.sizeUnknown.set(false);
+    m_recording->file.flush();
+    m_finished = true;
+}
+
+void LiveLogger::startRealTime()
+{
+    m_thread = std::thread([this] {
+        constexpr std::size_t kChunk = 160; // 20 ms
+        const auto start = std::chrono::steady_clock::now();
+        for (int c = 1; !m_stop && m_written < m_audio.size(); ++c) {
+            // On a fixed schedule, so late wake-ups do not add up.
+            std::this_thread::sleep_until(start + c * std::chrono::milliseconds(20));
+            append(kChunk);
+        }
+        finish();
+    });
+}
+
+void LiveLogger::stopAndFinish()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    finish();
 }
 
 std::vector<std::uint8_t> toUlaw(const std::vector<std::int16_t> &samples)

@@ -146,6 +146,26 @@ std::ptrdiff_t findLag(const std::vector<std::int16_t> &expected, const std::vec
     return best;
 }
 
+/// Every 100 ms window of `expected` that carries sound is in the capture,
+/// all at one lag (a gap or a skip would move the later windows) and at its
+/// level.
+void expectCaptureHolds(const std::vector<std::int16_t> &expected, const std::vector<std::int16_t> &captured)
+{
+    const std::ptrdiff_t lag = findLag(expected, captured);
+    std::size_t windows = expected.size() / kWindow;
+    for (std::size_t w = 0; w < windows; ++w) {
+        const std::size_t first = expected.size() - (w + 1) * kWindow; // from the end backwards
+        const double level = rms(expected, first, kWindow);
+        if (level < 100)
+            continue; // the pauses of the speech carry no shape to compare
+        EXPECT_GT(correlation(expected, first, captured, lag, kWindow), 0.98)
+            << "window ending " << (w * 100) << " ms before the end";
+        const std::ptrdiff_t at = std::ptrdiff_t(first) + lag;
+        const double got = at >= 0 ? rms(captured, std::size_t(at), kWindow) : 0;
+        EXPECT_NEAR(decibels((got + 1) / level), 0.0, 1.0) << "window ending " << (w * 100) << " ms before the end";
+    }
+}
+
 class Player : public ::testing::Test {
 protected:
     void SetUp() override
@@ -200,19 +220,7 @@ TEST_F(Player, SinkReceivesTheWholeDecodedRecordingBeforeItCountsAsFinished)
     const auto captured = capture.finish();
     EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
 
-    const std::ptrdiff_t lag = findLag(expected, captured);
-    std::size_t windows = expected.size() / kWindow;
-    for (std::size_t w = 0; w < windows; ++w) {
-        const std::size_t first = expected.size() - (w + 1) * kWindow; // from the end backwards
-        const double level = rms(expected, first, kWindow);
-        if (level < 100)
-            continue; // the pauses of the speech carry no shape to compare
-        EXPECT_GT(correlation(expected, first, captured, lag, kWindow), 0.98)
-            << "window ending " << (w * 100) << " ms before the end";
-        const std::ptrdiff_t at = std::ptrdiff_t(first) + lag;
-        const double got = at >= 0 ? rms(captured, std::size_t(at), kWindow) : 0;
-        EXPECT_NEAR(decibels((got + 1) / level), 0.0, 1.0) << "window ending " << (w * 100) << " ms before the end";
-    }
+    expectCaptureHolds(expected, captured);
 }
 
 TEST_F(Player, PauseResumeSeekAndStop)
@@ -464,6 +472,66 @@ TEST_F(Player, WritersLockNeitherStallsTheEventLoopNorEndsTheRecording)
     ASSERT_TRUE(playedOut(player, 10000));
     EXPECT_EQ(player.position(), player.size()) << "played on to the end once the lock was gone";
     EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
+}
+
+TEST_F(Player, LiveRecordingPlaysThroughItsGrowthAndEndsWhenTheLoggerFinishes)
+{
+    const auto audio = callAudio(2.5);
+    SinkCapture capture(QString::fromUtf8(m_device.id()));
+    ASSERT_TRUE(capture.started());
+    ASSERT_TRUE(spinUntil([&] { return capture.collect() >= 2 * kWindow; }, 5000)) << "the monitor delivers nothing";
+
+    // Half a second is on disk when the listener starts; the rest comes in
+    // real time.
+    const auto path = m_dir / "live.au";
+    LiveLogger logger(path, audio, kRate / 2);
+    AuPlayer player(m_device);
+    player.setVolume(1.0f);
+    ASSERT_TRUE(player.play(QString::fromStdString(path.string())));
+    EXPECT_TRUE(player.isLive());
+    logger.startRealTime();
+
+    bool endedBeforeTheLogger = false;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            capture.collect();
+            const bool over = player.state() != QAudio::ActiveState;
+            endedBeforeTheLogger = endedBeforeTheLogger || (over && !logger.finished());
+            return over;
+        },
+        int(audio.size() * 1000 / kRate) + 5000));
+    spinFor(60);
+    const auto captured = capture.finish();
+    EXPECT_FALSE(endedBeforeTheLogger) << "reaching the logger's edge is no end";
+    EXPECT_TRUE(player.status().isEmpty()) << player.status().toStdString();
+    EXPECT_FALSE(player.isLive());
+    EXPECT_EQ(player.size(), qint64(2 * audio.size()));
+    EXPECT_EQ(player.position(), player.size());
+    expectCaptureHolds(decodeUlaw(audio), captured);
+}
+
+TEST_F(Player, EndGoesToOneSecondBehindTheLogger)
+{
+    const auto audio = callAudio(8.0);
+    const auto path = m_dir / "live-end.au";
+    LiveLogger logger(path, audio, 4 * kRate);
+    AuPlayer player(m_device);
+    ASSERT_TRUE(player.play(QString::fromStdString(path.string())));
+    logger.startRealTime();
+    ASSERT_TRUE(spinUntil([&] { return player.position() > 0; }, 3000));
+
+    const qint64 reached = player.seekToEnd();
+    const qint64 written = 2 * qint64(logger.written());
+    // The logger may append a chunk (320 bytes of PCM) between the two looks.
+    EXPECT_NEAR(double(written - reached), 2.0 * kRate, 2 * 320.0);
+    EXPECT_TRUE(spinUntil([&] { return player.position() > reached; }, 3000)) << "plays on from there";
+    EXPECT_EQ(player.state(), QAudio::ActiveState);
+    EXPECT_TRUE(player.isLive());
+
+    logger.stopAndFinish();
+    EXPECT_TRUE(playedOut(player, 10000));
+    EXPECT_FALSE(player.isLive());
+    EXPECT_EQ(player.position(), player.size());
 }
 
 // Plays through a decoding device whose file fails to read after a second.

@@ -67,6 +67,7 @@ const KeyCase kKeys[] = {
     KEY(Preferences, TimeFormat24, bool, true, false),
     KEY(Preferences, Position, QByteArray, {}, kBytes),
     KEY(Preferences, WindowState, QByteArray, {}, kBytes),
+    KEY(Preferences, PlayerSplitterState, QByteArray, {}, kBytes),
     KEY(Preferences, ColumnsState, QByteArray, {}, kBytes),
     KEY(Preferences, SortColumn, int, 0, 4),
     KEY(Preferences, SortAscending, bool, true, false),
