@@ -1,7 +1,6 @@
 #include "RawRecording.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace rawrec {
@@ -24,10 +23,14 @@ std::uint32_t bigEndianWord(const std::string &bytes, std::size_t at)
 
 std::string readFile(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot open " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes(std::size_t(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        throw std::runtime_error("cannot read " + path.string());
+    return bytes;
 }
 
 declared readDeclared(const std::filesystem::path &path)
