@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <set>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,7 +41,7 @@ std::string readAll(int fd)
 
 } // namespace
 
-Child::Child(const std::vector<std::string> &argv)
+Child::Child(const std::vector<std::string> &argv, bool traced)
 {
     m_out = memoryFile("out");
     m_err = memoryFile("err");
@@ -53,6 +56,8 @@ Child::Child(const std::vector<std::string> &argv)
         // Only async-signal-safe calls between fork and exec.
         ::dup2(m_out, 1);
         ::dup2(m_err, 2);
+        if (traced)
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::execv(args[0], args.data());
         ::_exit(127);
     }
@@ -84,23 +89,102 @@ std::optional<Ending> Child::waitUntil(clock::time_point deadline)
     for (;;) {
         int status = 0;
         const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-        if (r == m_pid) {
-            m_pid = -1;
-            Ending e;
-            if (WIFEXITED(status))
-                e.exitCode = WEXITSTATUS(status);
-            else if (WIFSIGNALED(status))
-                e.signal = WTERMSIG(status);
-            e.out = readAll(m_out);
-            e.err = readAll(m_err);
-            return e;
-        }
+        if (r == m_pid)
+            return reaped(status);
         if (r < 0 && errno != EINTR)
             throw std::runtime_error("waitpid failed");
         if (clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+}
+
+Ending Child::reaped(int status)
+{
+    m_pid = -1;
+    Ending e;
+    if (WIFEXITED(status))
+        e.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        e.signal = WTERMSIG(status);
+    e.out = readAll(m_out);
+    e.err = readAll(m_err);
+    return e;
+}
+
+namespace {
+
+bool changesFiles(unsigned long long nr)
+{
+    static const std::set<unsigned long long> calls {
+        SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_ftruncate, SYS_truncate, SYS_fsync, SYS_fdatasync,
+        SYS_renameat, SYS_renameat2, SYS_unlinkat, SYS_copy_file_range, SYS_sendfile,
+#ifdef SYS_rename
+        SYS_rename,
+#endif
+#ifdef SYS_unlink
+        SYS_unlink,
+#endif
+#ifdef SYS_pwritev2
+        SYS_pwritev2,
+#endif
+    };
+    return calls.count(nr) != 0;
+}
+
+} // namespace
+
+steppedRun runStepByStep(const std::vector<std::string> &argv, std::optional<long> killAt, std::chrono::milliseconds limit)
+{
+    Child child(argv, true);
+    const pid_t pid = child.pid();
+    const auto deadline = clock::now() + limit;
+    steppedRun run;
+    int status = 0;
+    // The first stop comes at the exec.
+    if (::waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status))
+        throw std::runtime_error("the traced program did not start");
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+        PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK);
+    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    bool killed = false;
+    bool hung = false;
+    for (;;) {
+        if (!killed && clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            killed = hung = true;
+        }
+        const pid_t tid = ::waitpid(-1, &status, __WALL);
+        if (tid < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("waitpid failed while tracing");
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            if (tid != pid)
+                continue;
+            Ending e = child.reaped(status);
+            if (!hung)
+                run.ending = std::move(e);
+            return run;
+        }
+        int deliver = 0;
+        const int sig = WSTOPSIG(status);
+        if (sig == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info {};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, tid, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY
+                && changesFiles(info.entry.nr)) {
+                if (killAt && run.steps == *killAt && !killed) {
+                    ::kill(pid, SIGKILL);
+                    killed = true;
+                }
+                ++run.steps;
+            }
+        } else if (sig != SIGTRAP && sig != SIGSTOP) {
+            deliver = sig; // a signal of the program's own
+        }
+        ::ptrace(PTRACE_SYSCALL, tid, nullptr, reinterpret_cast<void *>(static_cast<long>(deliver)));
     }
 }
 

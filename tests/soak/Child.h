@@ -23,7 +23,9 @@ struct Ending {
 /// the test lets it go.
 class Child {
 public:
-    explicit Child(const std::vector<std::string> &argv);
+    /// `traced`: the child asks to be traced before it runs the program (see
+    /// runStepByStep).
+    explicit Child(const std::vector<std::string> &argv, bool traced = false);
     ~Child();
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
@@ -32,6 +34,10 @@ public:
     /// Waits until `deadline`: the ending, or nothing when it still runs then
     /// (it is left running).
     std::optional<Ending> waitUntil(clock::time_point deadline);
+
+    pid_t pid() const noexcept { return m_pid; }
+    /// The ending from a wait status the caller reaped itself.
+    Ending reaped(int status);
 
 private:
     pid_t m_pid = -1;
@@ -42,6 +48,18 @@ private:
 /// Runs a program to its end within `limit`; a program still running then is
 /// killed and reported as hung (nothing returned).
 std::optional<Ending> runWithin(const std::vector<std::string> &argv, std::chrono::milliseconds limit);
+
+/// Runs a program under ptrace, counting the system calls by which it
+/// changes files (writes, truncations, syncs, renames, removals): `steps` is
+/// their number. With `killAt` the program is killed with SIGKILL as it
+/// enters that step (counted from 0), before the call runs: a deterministic
+/// crash point. Nothing in `ending` when it outlived `limit` (killed then).
+struct steppedRun {
+    long steps = 0;
+    std::optional<Ending> ending;
+};
+steppedRun runStepByStep(
+    const std::vector<std::string> &argv, std::optional<long> killAt, std::chrono::milliseconds limit);
 
 /// The command line for messages, long arguments shortened.
 std::string describe(const std::vector<std::string> &argv);

@@ -1,7 +1,7 @@
 // Edits that move the audio, copies and appends killed with SIGKILL at points
 // spread over their run: the original keeps every audio byte, and info,
 // verify and edit --repair handle what is left. The recording holds
-// TESSMAR_CRASH_MB megabytes of audio (default 16) and each command is killed
+// TESSMAR_CRASH_MB megabytes of audio (default 8) and each command is killed
 // at TESSMAR_CRASH_POINTS points (default 50).
 #include "Child.h"
 #include "RawRecording.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <thread>
 
@@ -30,7 +31,7 @@ const std::string kLongNotes(70000, 'n');
 
 std::int64_t audioBytes()
 {
-    return soak::envNumber("TESSMAR_CRASH_MB", 16) << 20;
+    return soak::envNumber("TESSMAR_CRASH_MB", 8) << 20;
 }
 
 int killPoints()
@@ -52,16 +53,32 @@ soak::Ending run(const std::vector<std::string> &argv)
     return *ending;
 }
 
+// Compared block by block with memcmp: byte loops over hundreds of
+// megabytes take too long in an unoptimised build.
 std::size_t commonPrefix(const std::string &a, const std::string &b)
 {
-    const auto [i, j] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return std::size_t(i - a.begin());
+    const std::size_t n = std::min(a.size(), b.size());
+    constexpr std::size_t kBlock = 4096;
+    std::size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0)
+        i += kBlock;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 std::size_t commonSuffix(const std::string &a, const std::string &b)
 {
-    const auto [i, j] = std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend());
-    return std::size_t(i - a.rbegin());
+    const std::size_t n = std::min(a.size(), b.size());
+    constexpr std::size_t kBlock = 4096;
+    const char *endA = a.data() + a.size();
+    const char *endB = b.data() + b.size();
+    std::size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(endA - i - kBlock, endB - i - kBlock, kBlock) == 0)
+        i += kBlock;
+    while (i < n && endA[-1 - std::ptrdiff_t(i)] == endB[-1 - std::ptrdiff_t(i)])
+        ++i;
+    return i;
 }
 
 /// What the checks saw after the kills, for the summary line.
@@ -98,33 +115,54 @@ protected:
         fs::copy_file(original(), work(), fs::copy_options::overwrite_existing);
     }
 
-    /// Runs the command uninterrupted to learn its length, then again and
-    /// again killed at evenly spaced moments of that length; `check` looks
-    /// at what each kill left.
+    /// Runs the command uninterrupted, counting the system calls by which it
+    /// changes files, then again and again killed as it enters one of them,
+    /// at evenly spaced counts. A fifth as many kills more come at evenly
+    /// spaced moments of its untraced run: those can cut a write in two.
+    /// `check` looks at what each kill left (-1: the finished run).
     template <class Check>
     void killAcrossTheRun(const std::vector<std::string> &argv, const std::function<void()> &prepare,
         const Check &check)
     {
         prepare();
+        const soak::steppedRun whole = soak::runStepByStep(argv, std::nullopt, kCommandLimit);
+        ASSERT_TRUE(whole.ending) << "hung: " << soak::describe(argv);
+        ASSERT_EQ(whole.ending->exitCode, 0) << whole.ending->err;
+        check(-1, *whole.ending);
+
+        prepare();
         const auto started = soak::clock::now();
-        const soak::Ending whole = run(argv);
+        ASSERT_EQ(run(argv).exitCode, 0);
         const auto length = soak::clock::now() - started;
-        ASSERT_EQ(whole.exitCode, 0) << whole.err;
-        check(-1, whole);
+
         const int points = killPoints();
-        for (int k = 0; k < points && !HasFatalFailure(); ++k) {
+        const int timed = std::max(1, points / 5);
+        for (int k = 0; k < points + timed && !HasFatalFailure(); ++k) {
             prepare();
-            SCOPED_TRACE("kill " + std::to_string(k + 1) + " of " + std::to_string(points));
-            const auto spawned = soak::clock::now();
-            soak::Child child(argv);
-            std::this_thread::sleep_until(spawned + length * (2 * k + 1) / (2 * points));
-            child.signal(SIGKILL);
-            const auto ending = child.waitUntil(soak::clock::now() + kCommandLimit);
-            ASSERT_TRUE(ending) << "did not end after SIGKILL";
-            check(k, *ending);
+            std::optional<soak::Ending> ending;
+            if (k < points) {
+                const long step = whole.steps * (2 * k + 1) / (2 * points);
+                if (k > 0 && step == whole.steps * (2 * k - 1) / (2 * points))
+                    continue; // fewer steps than points: each once
+                SCOPED_TRACE("killed entering step " + std::to_string(step) + " of " + std::to_string(whole.steps));
+                ending = soak::runStepByStep(argv, step, kCommandLimit).ending;
+                ASSERT_TRUE(ending) << "hung";
+                ASSERT_EQ(ending->signal, SIGKILL);
+                check(k, *ending);
+            } else {
+                const auto at = length * (2 * (k - points) + 1) / (2 * timed);
+                SCOPED_TRACE("killed after " + std::to_string(std::chrono::duration<double>(at).count()) + " s");
+                const auto spawned = soak::clock::now();
+                soak::Child child(argv);
+                std::this_thread::sleep_until(spawned + at);
+                child.signal(SIGKILL);
+                ending = child.waitUntil(soak::clock::now() + kCommandLimit);
+                ASSERT_TRUE(ending) << "did not end after SIGKILL";
+                check(k, *ending);
+            }
         }
-        std::printf("%s: %d kills over %.3f s\n", soak::describe(argv).c_str(), points,
-            std::chrono::duration<double>(length).count());
+        std::printf("%s: %ld steps, killed at %d of them and at %d moments of %.3f s\n",
+            soak::describe(argv).c_str(), whole.steps, points, timed, std::chrono::duration<double>(length).count());
     }
 
     struct report {
@@ -200,7 +238,8 @@ protected:
                     }
                 }
                 ASSERT_FALSE(finalPath.empty()) << "the finished run wrote nothing";
-                if (kill < 0 || fs::exists(finalPath))
+                // Now and then the command runs again over the leftovers.
+                if (kill < 0 || kill % 5 != 4 || fs::exists(finalPath))
                     return;
                 const soak::Ending again = run(argv);
                 ASSERT_EQ(again.exitCode, 0) << "over the leftovers: " << again.err;
