@@ -16,6 +16,8 @@ namespace soak {
 
 namespace {
 
+constexpr int kNotTraceable = 126;
+
 int memoryFile(const char *name)
 {
     const int fd = ::memfd_create(name, MFD_CLOEXEC);
@@ -56,8 +58,8 @@ Child::Child(const std::vector<std::string> &argv, bool traced)
         // Only async-signal-safe calls between fork and exec.
         ::dup2(m_out, 1);
         ::dup2(m_err, 2);
-        if (traced)
-            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(kNotTraceable);
         ::execv(args[0], args.data());
         ::_exit(127);
     }
@@ -143,8 +145,10 @@ steppedRun runStepByStep(const std::vector<std::string> &argv, std::optional<lon
     steppedRun run;
     int status = 0;
     // The first stop comes at the exec.
-    if (::waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status))
-        throw std::runtime_error("the traced program did not start");
+    if (::waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status)) {
+        child.reaped(status);
+        throw notTraceable();
+    }
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
         PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK);
     ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);

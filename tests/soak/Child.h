@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -57,6 +58,14 @@ std::optional<Ending> runWithin(const std::vector<std::string> &argv, std::chron
 struct steppedRun {
     long steps = 0;
     std::optional<Ending> ending;
+};
+/// Thrown by runStepByStep where processes may not be traced.
+class notTraceable : public std::runtime_error {
+public:
+    notTraceable()
+        : std::runtime_error("this system does not let the test trace its child processes")
+    {
+    }
 };
 steppedRun runStepByStep(
     const std::vector<std::string> &argv, std::optional<long> killAt, std::chrono::milliseconds limit);

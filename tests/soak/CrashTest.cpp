@@ -125,26 +125,33 @@ protected:
         const Check &check)
     {
         prepare();
-        const soak::steppedRun whole = soak::runStepByStep(argv, std::nullopt, kCommandLimit);
-        ASSERT_TRUE(whole.ending) << "hung: " << soak::describe(argv);
-        ASSERT_EQ(whole.ending->exitCode, 0) << whole.ending->err;
-        check(-1, *whole.ending);
+        const auto started = soak::clock::now();
+        const soak::Ending plain = run(argv);
+        const auto length = soak::clock::now() - started;
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        check(-1, plain);
 
         prepare();
-        const auto started = soak::clock::now();
-        ASSERT_EQ(run(argv).exitCode, 0);
-        const auto length = soak::clock::now() - started;
+        std::optional<soak::steppedRun> whole;
+        try {
+            whole = soak::runStepByStep(argv, std::nullopt, kCommandLimit);
+            ASSERT_TRUE(whole->ending) << "hung: " << soak::describe(argv);
+            ASSERT_EQ(whole->ending->exitCode, 0) << whole->ending->err;
+        } catch (const soak::notTraceable &e) {
+            std::printf("%s: every kill comes at a moment instead\n", e.what());
+        }
 
-        const int points = killPoints();
-        const int timed = std::max(1, points / 5);
+        const int points = whole ? killPoints() : 0;
+        const int timed = whole ? std::max(1, points / 5) : killPoints();
+        const long steps = whole ? whole->steps : 0;
         for (int k = 0; k < points + timed && !HasFatalFailure(); ++k) {
+            const long step = k < points ? steps * (2 * k + 1) / (2 * points) : -1;
+            if (k > 0 && k < points && step == steps * (2 * k - 1) / (2 * points))
+                continue; // fewer steps than points: each once
             prepare();
             std::optional<soak::Ending> ending;
             if (k < points) {
-                const long step = whole.steps * (2 * k + 1) / (2 * points);
-                if (k > 0 && step == whole.steps * (2 * k - 1) / (2 * points))
-                    continue; // fewer steps than points: each once
-                SCOPED_TRACE("killed entering step " + std::to_string(step) + " of " + std::to_string(whole.steps));
+                SCOPED_TRACE("killed entering step " + std::to_string(step) + " of " + std::to_string(steps));
                 ending = soak::runStepByStep(argv, step, kCommandLimit).ending;
                 ASSERT_TRUE(ending) << "hung";
                 ASSERT_EQ(ending->signal, SIGKILL);
@@ -162,7 +169,7 @@ protected:
             }
         }
         std::printf("%s: %ld steps, killed at %d of them and at %d moments of %.3f s\n",
-            soak::describe(argv).c_str(), whole.steps, points, timed, std::chrono::duration<double>(length).count());
+            soak::describe(argv).c_str(), steps, points, timed, std::chrono::duration<double>(length).count());
     }
 
     struct report {
