@@ -91,16 +91,19 @@ struct tally {
 
 class Crash : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { writeOriginal(false); }
+
+    /// The recording the commands work on; `live`: its size word says
+    /// "unknown", as while the logger still records the call.
+    void writeOriginal(bool live)
     {
         m_audio = rawrec::pattern(kSeed, 0, audioBytes());
-        testsupport::XavFixture()
-            .value("DATE", "20261213")
-            .value("TIME", "101500")
-            .value("CHANNEL", "L1")
-                        .dataOffset(kDataOffset)
-            .audio(std::vector<std::uint8_t>(m_audio.begin(), m_audio.end()))
-            .writeTo(original());
+        testsupport::XavFixture fixture;
+        fixture.value("DATE", "20261213").value("TIME", "101500").value("CHANNEL", "L1").dataOffset(kDataOffset);
+        m_live = live;
+        if (live)
+            fixture.sizeWord(0xFFFFFFFFu);
+        fixture.audio(std::vector<std::uint8_t>(m_audio.begin(), m_audio.end())).writeTo(original());
         // Sealed, so that verify can tell whether the audio is as it was.
         ASSERT_EQ(run(cli({ "verify", "--seal", original().string() })).exitCode, 0);
         m_originalFile = rawrec::readFile(original());
@@ -122,7 +125,7 @@ protected:
     /// `check` looks at what each kill left (-1: the finished run).
     template <class Check>
     void killAcrossTheRun(const std::vector<std::string> &argv, const std::function<void()> &prepare,
-        const Check &check)
+        const Check &check, int stepKills = killPoints())
     {
         prepare();
         const auto started = soak::clock::now();
@@ -141,8 +144,8 @@ protected:
             std::printf("%s: every kill comes at a moment instead\n", e.what());
         }
 
-        const int points = whole ? killPoints() : 0;
-        const int timed = whole ? std::max(1, points / 5) : killPoints();
+        const int points = whole ? stepKills : 0;
+        const int timed = whole ? std::max(1, points / 5) : stepKills;
         const long steps = whole ? whole->steps : 0;
         for (int k = 0; k < points + timed && !HasFatalFailure(); ++k) {
             const long step = k < points ? steps * (2 * k + 1) / (2 * points) : -1;
@@ -255,67 +258,85 @@ protected:
         std::printf("leftover temporary files after %d kills, finished outputs %d\n", leftovers, finished);
     }
 
+    /// An edit whose notes move the audio, killed at `points` steps.
+    void killMovingEdits(int points)
+    {
+        std::int64_t moved = 0; // the distance the finished edit moved the audio
+        tally seen;
+        killAcrossTheRun(
+            cli({ "edit", work().string(), "--notes", kLongNotes }), [this] { freshWorkCopy(); },
+            [&](int kill, const soak::Ending &) {
+                const rawrec::declared before = rawrec::readDeclared(work());
+                if (kill < 0) {
+                    moved = std::int64_t(before.dataOffset) - kDataOffset;
+                    ASSERT_GT(moved, 0) << "the notes did not move the audio";
+                    ASSERT_TRUE(before.audio == m_audio);
+                    return;
+                }
+                EXPECT_EQ(before.sizeWord == 0xFFFFFFFFu, m_live) << "the size word is " << before.sizeWord;
+                // Every original byte is declared, in order, with at most the
+                // moved distance more in one place: where the move stopped, the
+                // span of the block being written (new bytes, then old ones
+                // where the write was cut) comes twice.
+                const std::string &a = before.audio;
+                const std::size_t n = m_audio.size();
+                ASSERT_GE(a.size(), n) << "audio lost";
+                const std::size_t repeat = a.size() - n;
+                EXPECT_LE(repeat, std::size_t(moved));
+                const std::size_t prefix = commonPrefix(a, m_audio);
+                const std::size_t suffix = commonSuffix(a, m_audio);
+                ASSERT_GE(prefix + suffix, n)
+                    << "the audio is not the original with one repeated span: the first " << prefix
+                    << " and the last " << suffix << " of " << a.size() << " bytes match";
+                if (repeat > 0) {
+                    ++seen.interrupted;
+                    seen.longestRepeat = std::max(seen.longestRepeat, repeat);
+                } else if (rawrec::readFile(work()) == m_originalFile) {
+                    ++seen.untouched;
+                } else {
+                    ++seen.finished;
+                }
+
+                EXPECT_EQ(infoAndVerify(work()).unchanged, std::optional<bool>(repeat == 0));
+                const soak::Ending repair = run(cli({ "edit", work().string(), "--repair" }));
+                ASSERT_EQ(repair.exitCode, 0) << repair.err;
+                const rawrec::declared after = rawrec::readDeclared(work());
+                EXPECT_TRUE(after.checksumMatches);
+                EXPECT_TRUE(after.audio == a) << "the repair changed the audio: " << after.audio.size() << " bytes, "
+                                              << a.size() << " before";
+                const report r = infoAndVerify(work());
+                EXPECT_EQ(r.unchanged, std::optional<bool>(repeat == 0));
+                const QJsonObject &info = r.info;
+                EXPECT_EQ(info.value("state").toString(), "complete");
+                EXPECT_EQ(info.value("sizeUnknown").toBool(), m_live);
+                EXPECT_FALSE(info.value("broken").toBool(true));
+                const QString notes = info.value("notes").toString();
+                EXPECT_TRUE(notes == m_originalNotes || notes == QString::fromStdString(kLongNotes))
+                    << "notes of " << notes.size() << " characters";
+            },
+            points);
+        std::printf("untouched %d, interrupted in the move %d (longest repeat %zu bytes), finished %d\n",
+            seen.untouched, seen.interrupted, seen.longestRepeat, seen.finished);
+    }
+
     testsupport::TempDir m_dir;
     std::string m_audio;
     std::string m_originalFile;
     QString m_originalNotes;
+    bool m_live = false;
 };
 
 TEST_F(Crash, AnEditThatMovesTheAudioKilledAnywhereLosesNoAudioByte)
 {
-    std::int64_t moved = 0; // the distance the finished edit moved the audio
-    tally seen;
-    killAcrossTheRun(
-        cli({ "edit", work().string(), "--notes", kLongNotes }), [this] { freshWorkCopy(); },
-        [&](int kill, const soak::Ending &) {
-            const rawrec::declared before = rawrec::readDeclared(work());
-            if (kill < 0) {
-                moved = std::int64_t(before.dataOffset) - kDataOffset;
-                ASSERT_GT(moved, 0) << "the notes did not move the audio";
-                ASSERT_TRUE(before.audio == m_audio);
-                return;
-            }
-            // Every original byte is declared, in order, with at most the
-            // moved distance more in one place: where the move stopped, the
-            // span of the block being written (new bytes, then old ones
-            // where the write was cut) comes twice.
-            const std::string &a = before.audio;
-            const std::size_t n = m_audio.size();
-            ASSERT_GE(a.size(), n) << "audio lost";
-            const std::size_t repeat = a.size() - n;
-            EXPECT_LE(repeat, std::size_t(moved));
-            const std::size_t prefix = commonPrefix(a, m_audio);
-            const std::size_t suffix = commonSuffix(a, m_audio);
-            ASSERT_GE(prefix + suffix, n)
-                << "the audio is not the original with one repeated span: the first " << prefix
-                << " and the last " << suffix << " of " << a.size() << " bytes match";
-            if (repeat > 0) {
-                ++seen.interrupted;
-                seen.longestRepeat = std::max(seen.longestRepeat, repeat);
-            } else if (rawrec::readFile(work()) == m_originalFile) {
-                ++seen.untouched;
-            } else {
-                ++seen.finished;
-            }
+    killMovingEdits(killPoints());
+}
 
-            EXPECT_EQ(infoAndVerify(work()).unchanged, std::optional<bool>(repeat == 0));
-            const soak::Ending repair = run(cli({ "edit", work().string(), "--repair" }));
-            ASSERT_EQ(repair.exitCode, 0) << repair.err;
-            const rawrec::declared after = rawrec::readDeclared(work());
-            EXPECT_TRUE(after.checksumMatches);
-            EXPECT_TRUE(after.audio == a) << "the repair changed the audio: " << after.audio.size() << " bytes, "
-                                          << a.size() << " before";
-            const report r = infoAndVerify(work());
-            EXPECT_EQ(r.unchanged, std::optional<bool>(repeat == 0));
-            const QJsonObject &info = r.info;
-            EXPECT_EQ(info.value("state").toString(), "complete");
-            EXPECT_FALSE(info.value("broken").toBool(true));
-            const QString notes = info.value("notes").toString();
-            EXPECT_TRUE(notes == m_originalNotes || notes == QString::fromStdString(kLongNotes))
-                << "notes of " << notes.size() << " characters";
-        });
-    std::printf("untouched %d, interrupted in the move %d (longest repeat %zu bytes), finished %d\n",
-        seen.untouched, seen.interrupted, seen.longestRepeat, seen.finished);
+// The logger may still be recording: a stopped move must leave the size
+// unknown, or the audio the logger appends next would be hidden.
+TEST_F(Crash, AnEditKilledWhileTheLoggerRecordsLeavesTheRecordingLive)
+{
+    writeOriginal(true);
+    killMovingEdits(std::max(1, killPoints() / 5));
 }
 
 TEST_F(Crash, ACopyKilledAnywhereLeavesTheOriginalWhole)
