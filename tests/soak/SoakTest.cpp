@@ -196,15 +196,18 @@ TEST(Soak, LoggersBesideEditorsInfoAndScanKeepEveryAudioByte)
         t.join();
 
     std::ofstream(stopFile).put('\n');
+    std::vector<std::optional<soak::Ending>> loggerEndings;
+    for (const auto &logger : loggers)
+        loggerEndings.push_back(logger->waitUntil(soak::clock::now() + kCommandLimit));
+    for (const std::string &text : found.texts())
+        ADD_FAILURE() << text;
     std::vector<long long> written;
     for (int i = 0; i < kRecordings; ++i) {
-        const auto ending = loggers[std::size_t(i)]->waitUntil(soak::clock::now() + kCommandLimit);
+        const auto &ending = loggerEndings[std::size_t(i)];
         ASSERT_TRUE(ending) << "logger " << i + 1 << " hung";
         ASSERT_EQ(ending->exitCode, 0) << "logger " << i + 1 << ": " << ending->err;
         written.push_back(std::stoll(ending->out));
     }
-    for (const std::string &text : found.texts())
-        ADD_FAILURE() << text;
     std::printf("%d and %d edits, %d info runs, %d scans over %lld s\n", edits[0], edits[1], infoRuns, scanRuns,
         static_cast<long long>(duration.count()));
     EXPECT_GT(edits[0] + edits[1], 0);
