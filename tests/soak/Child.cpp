@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <set>
 #include <sys/mman.h>
@@ -51,6 +52,22 @@ Child::Child(const std::vector<std::string> &argv, bool traced)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    // The leak checker stops the program's threads with ptrace at its exit,
+    // which fails in a program that is traced already: off while traced.
+    std::vector<std::string> environment;
+    for (char **e = environ; *e; ++e) {
+        if (!traced || std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    }
+    if (traced) {
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "")
+            + "detect_leaks=0");
+    }
+    std::vector<char *> envp;
+    for (std::string &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     m_pid = ::fork();
     if (m_pid < 0)
         throw std::runtime_error("fork failed");
@@ -60,7 +77,7 @@ Child::Child(const std::vector<std::string> &argv, bool traced)
         ::dup2(m_err, 2);
         if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(kNotTraceable);
-        ::execv(args[0], args.data());
+        ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }
 }
