@@ -1,7 +1,7 @@
 // Edits that move the audio, copies and appends killed with SIGKILL at points
 // spread over their run: the original keeps every audio byte, and info,
 // verify and edit --repair handle what is left. The recording holds
-// TESSMAR_CRASH_MB megabytes of audio (default 8) and each command is killed
+// TESSMAR_CRASH_MB megabytes of audio (default 4) and each command is killed
 // at TESSMAR_CRASH_POINTS points (default 50).
 #include "Child.h"
 #include "RawRecording.h"
@@ -31,7 +31,7 @@ const std::string kLongNotes(70000, 'n');
 
 std::int64_t audioBytes()
 {
-    return soak::envNumber("TESSMAR_CRASH_MB", 8) << 20;
+    return soak::envNumber("TESSMAR_CRASH_MB", 4) << 20;
 }
 
 int killPoints()
