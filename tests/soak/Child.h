@@ -54,7 +54,8 @@ std::optional<Ending> runWithin(const std::vector<std::string> &argv, std::chron
 /// changes files (writes, truncations, syncs, renames, removals): `steps` is
 /// their number. With `killAt` the program is killed with SIGKILL as it
 /// enters that step (counted from 0), before the call runs: a deterministic
-/// crash point. Nothing in `ending` when it outlived `limit` (killed then).
+/// crash point. Nothing in `ending` when it outlived `limit` (killed then;
+/// the limit is looked at whenever the program stops at a system call).
 struct steppedRun {
     long steps = 0;
     std::optional<Ending> ending;
