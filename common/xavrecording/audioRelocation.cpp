@@ -17,8 +17,12 @@ audioRelocation::audioRelocation(std::iostream &io, wordWriter putWord)
 void audioRelocation::move(std::int64_t from, std::int64_t to, std::int64_t size, std::uint32_t sizeWord)
 {
     // Interim size word: an interrupted move still declares every byte up to
-    // the end of the moved data as audio.
-    m_putWord(au::dataSizeAndStatus::offset, au::sizeWord(size + to - from, false));
+    // the end of the moved data as audio. A live recording stays marked
+    // unknown, which declares the same bytes (the file ends there) and lets
+    // the logger and the readers go on after an editor stopped half way.
+    const std::uint32_t interim
+        = sizeWord == au::kSizeUnknownWord ? sizeWord : au::sizeWord(size + to - from, false);
+    m_putWord(au::dataSizeAndStatus::offset, interim);
 
     const std::int64_t blockSize = streamAt::kBlockSize;
     std::vector<char> block(std::size_t(std::min(size, blockSize)));

@@ -226,6 +226,13 @@ baseRecording::headerState impl::state()
 void impl::repair()
 {
     loadNow();
+    // A checksum that does not match marks a header write that stopped half
+    // way (a move of the audio killed before its end): rewrite it whole.
+    if (m_state == headerState::complete
+        && au::getLE32(m_onDisk.data() + au::kChecksumOffset) != au::checksum(m_onDisk)) {
+        touch();
+        return;
+    }
     if (m_state != headerState::violated)
         return;
     m_state = headerState::newFile;

@@ -362,6 +362,37 @@ TEST(RecordingWrite, WrongMagicIsRepairedIntoACompleteHeader)
     EXPECT_EQ(textAt(readFileBytes(path), 0, 4), ".snd");
 }
 
+// A move of the audio that was killed leaves the old header with new words
+// and a stale checksum; it reads as complete, and repair writes it anew.
+TEST(RecordingWrite, RepairRewritesAHeaderWithAStaleChecksum)
+{
+    TempDir dir;
+    const auto path = dir / "stopped.au";
+    const auto audio = audioPattern(700);
+    XavFixture().value("CHANNEL", "kept").checksum(12345).audio(audio).writeTo(path);
+    xavRecording rec(path.string());
+    EXPECT_FALSE(rec.internals.broken.get());
+    rec.file.flush();
+    EXPECT_EQ(le32At(readFileBytes(path), 1020), 12345u) << "nothing to write without a repair";
+
+    rec.internals.broken.set(false);
+    rec.file.flush();
+    const auto file = readFileBytes(path);
+    expectValidHeader(file);
+    EXPECT_EQ(slice(file, 16384, 700), audio);
+    xavRecording back(path.string());
+    EXPECT_EQ(back.internals.state(), state::complete);
+    EXPECT_EQ(back.source.channel.get(), "kept");
+    EXPECT_EQ(back.audio.dataSize.get(), 700);
+
+    // A sound header is left alone by a repair.
+    const auto sound = readFileBytes(path);
+    xavRecording again(path.string());
+    again.internals.broken.set(false);
+    again.file.flush();
+    EXPECT_EQ(readFileBytes(path), sound);
+}
+
 TEST(RecordingWrite, ReloadKeepsChangesButFlushThenWritesNothing)
 {
     TempDir dir;
