@@ -2,15 +2,12 @@
 
 #include "RecordingsTableWidgetManager.h"
 
-#include <algorithm>
 
 SelectionHelper::SelectionHelper(const RecordingsTableWidgetManager &table) : m_table(table) {}
 
 void SelectionHelper::rebuild()
 {
-    m_records = m_table.selectedRecords();
-    std::stable_sort(m_records.begin(), m_records.end(),
-        [](const RecordingInfoPtr &a, const RecordingInfoPtr &b) { return a->start < b->start; });
+    m_records = m_table.selectedRecordsByStart();
     m_indexByPath.clear();
     m_indexByPath.reserve(qsizetype(m_records.size()));
     for (qsizetype i = 0; i < qsizetype(m_records.size()); ++i)
