@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -125,7 +126,7 @@ private:
 
     QTableView *const m_table;
     RecordingsTableModel *const m_model;
-    QLineEdit *m_searchBox = nullptr;
+    QPointer<QLineEdit> m_searchBox;
     QTimer m_sortingTimer;
     int m_maxRows = kDefaultMaxRows;
     bool m_hours12 = false;
