@@ -35,7 +35,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -140,9 +140,9 @@ bool tst_MainWindow::scanWhole(MainWindow &window)
 
 void tst_MainWindow::play(MainWindow &window, int row)
 {
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     table->selectRow(row);
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, row), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(row, 1)));
 }
 
 void tst_MainWindow::scanFillsTheTable_data()
@@ -158,18 +158,18 @@ void tst_MainWindow::scanFillsTheTable()
     MainWindow window;
     window.show();
     scan(window, m_root, fileMode);
-    auto *table = child<QTableWidget>(window, "the_table");
-    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), m_recordings, 20000);
+    auto *table = child<QTableView>(window, "the_table");
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), m_recordings, 20000);
     QTRY_VERIFY(!window.scanner()->isScanning());
 
     QStringList headers;
-    for (int column = 0; column < table->columnCount(); ++column)
-        headers << table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        headers << table->model()->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(headers,
         (QStringList{"Date/Time", "Line", "Dir", "Duration", "Number", "DTMF", "CID", "CID Name", "Notes"}));
     int inProgress = 0;
     const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
         const QString dir = cell(row, 2);
         QVERIFY2(dir == "IN" || dir == "OUT" || dir.isEmpty() || dir == "IN PROGRESS", qPrintable(dir));
         inProgress += dir == "IN PROGRESS";
@@ -184,7 +184,7 @@ void tst_MainWindow::scanFillsTheTable()
     QCOMPARE(window.cache()->size(), qint64(m_recordings));
     scan(window, m_root, fileMode);
     QTRY_VERIFY(!window.scanner()->isScanning());
-    QTRY_COMPARE(table->rowCount(), m_recordings);
+    QTRY_COMPARE(table->model()->rowCount(), m_recordings);
 }
 
 void tst_MainWindow::stopEndsTheScan()
@@ -232,7 +232,7 @@ void tst_MainWindow::stateSurvivesASecondWindow()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         child<QAction>(window, "actFormat24Hours")->trigger();
         child<QAction>(window, "actFileMode")->setChecked(true);
-        QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
+        QHeaderView *header = child<QTableView>(window, "the_table")->horizontalHeader();
         header->setSortIndicator(3, Qt::DescendingOrder);
         header->hideSection(6);
         scan(window, m_root, true);
@@ -246,7 +246,7 @@ void tst_MainWindow::stateSurvivesASecondWindow()
     QCOMPARE(child<QComboBox>(window, "cmbRecordingsFolder")->currentText(), m_root);
     QVERIFY(child<QAction>(window, "actFileMode")->isChecked());
     QVERIFY(!child<QAction>(window, "actFormat24Hours")->isChecked());
-    QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
+    QHeaderView *header = child<QTableView>(window, "the_table")->horizontalHeader();
     QCOMPARE(header->sortIndicatorSection(), 3);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QVERIFY(header->isSectionHidden(6));
@@ -261,16 +261,16 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     window.show();
     scan(window, m_root, true);
     QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     table->selectRow(2);
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 2), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(2, 1)));
     const RecordingInfoPtr record = window.table().recordAt(2);
     QVERIFY(window.player().recording());
     QCOMPARE(window.player().recording()->path, record->path);
     QVERIFY(window.table().isRowHighlighted(2));
 
     // A row outside the selection is not played.
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 5), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(5, 1)));
     QCOMPARE(window.player().recording()->path, record->path);
 }
 
@@ -292,7 +292,7 @@ void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
     QCOMPARE(entries.first(), QStringLiteral("Play"));
     QCOMPARE(entries.size(), 11);
 
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     QStringList rowMenu;
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
@@ -303,7 +303,7 @@ void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
         }
     });
     closer.start(20);
-    table->setCurrentCell(3, 1);
+    table->setCurrentIndex(table->model()->index(3, 1));
     Q_EMIT table->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(rowMenu.value(0), QStringLiteral("Play"));
 
@@ -369,7 +369,7 @@ void tst_MainWindow::stopAndTheEndClearThePlayingMark()
 
     // Whether the row's header, as the screen shows it, holds the playing
     // icon (green); the record's row may move while it plays (rows refresh).
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     const auto iconShown = [&window, table](const QString &path) {
         QHeaderView *header = table->verticalHeader();
         const int row = window.table().rowOf(path);
@@ -415,7 +415,10 @@ void tst_MainWindow::notesPaneEmptiesWithTheTable()
         if (!window.table().recordAt(row)->notes.isEmpty())
             withNotes = row;
     QVERIFY(withNotes >= 0);
-    child<QTableWidget>(window, "the_table")->setCurrentCell(withNotes, 1);
+    {
+        auto *table = child<QTableView>(window, "the_table");
+        table->setCurrentIndex(table->model()->index(withNotes, 1));
+    }
     auto *notes = child<QPlainTextEdit>(window, "txtNotesView");
     QTRY_COMPARE(notes->toPlainText(), window.table().recordAt(withNotes)->notes);
 
@@ -464,10 +467,10 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
     // Calls whose stored values lack what their openings hold: incoming ones
     // without a caller ID, outgoing ones without digits.
     enum { kDir = 2, kDtmf = 5, kCid = 6 };
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
     QStringList lacking;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
         const bool in = cell(row, kDir) == "IN" && cell(row, kCid).isEmpty();
         const bool out = cell(row, kDir) == "OUT" && cell(row, kDtmf).isEmpty();
         if (in || out) {
@@ -529,9 +532,9 @@ void tst_MainWindow::nameThatIsNotUtf8IsListedAndPlayed()
     const RecordingInfoPtr record = window.table().recordAt(0);
     QCOMPARE(localpath::toBytes(record->path), name);
 
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     table->selectRow(0);
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 0), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(0, 1)));
     QVERIFY(window.player().recording());
     QCOMPARE(window.player().recording()->path, record->path);
     QVERIFY(window.table().isRowHighlighted(0));
