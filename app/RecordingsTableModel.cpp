@@ -92,27 +92,48 @@ QStringView sortText(const RecordingInfo &record, int column)
     }
 }
 
-/// The first four case-folded characters, so that most comparisons while
-/// sorting are one integer comparison.
-quint64 textPrefix(QStringView text)
+/// The first twelve case-folded characters, so that nearly every comparison
+/// while sorting is a comparison of three integers.
+constexpr qsizetype kPrefixChars = 12;
+
+RecordingsTableModel::SortKey textPrefix(QStringView text)
 {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 4; ++i) {
-        const char16_t code = i < text.size() ? QChar::toCaseFolded(text[i].unicode()) : 0;
-        prefix = (prefix << 16) | code;
-    }
-    return prefix;
+    RecordingsTableModel::SortKey key{};
+    const qsizetype count = std::min(text.size(), kPrefixChars);
+    for (qsizetype i = 0; i < count; ++i)
+        key[size_t(i / 4)] |= quint64(QChar::toCaseFolded(text[i].unicode())) << (48 - 16 * (i % 4));
+    return key;
 }
 
-quint64 sortPrefix(const RecordingInfo &record, qint64 startKey, int column)
+bool isDateOrLength(int column)
+{
+    return column == RecordingsTableColumns::ColDateTime || column == RecordingsTableColumns::ColDuration;
+}
+
+RecordingsTableModel::SortKey sortPrefix(const RecordingInfo &record, qint64 startKey, int column)
 {
     using M = RecordingsTableColumns;
     // Flipping the sign bit orders signed numbers as unsigned ones.
     if (column == M::ColDateTime)
-        return quint64(startKey) ^ kSignBit;
+        return {quint64(startKey) ^ kSignBit, 0, 0};
     if (column == M::ColDuration)
-        return quint64(record.inProgress ? qint64(-1) : record.length) ^ kSignBit;
+        return {quint64(record.inProgress ? qint64(-1) : record.length) ^ kSignBit, 0, 0};
     return textPrefix(sortText(record, column));
+}
+
+/// Whether equal prefixes leave the order to the rest of the texts: a text
+/// shorter than the prefix ends inside it, where the other one then ends too.
+bool reachesBeyondPrefix(QStringView text)
+{
+    return text.size() >= kPrefixChars;
+}
+
+/// For texts whose prefixes are equal: the order of the whole texts, 0 when equal.
+int compareBeyondPrefix(QStringView a, QStringView b)
+{
+    if (!reachesBeyondPrefix(a) || !reachesBeyondPrefix(b))
+        return 0;
+    return a.mid(kPrefixChars).compare(b.mid(kPrefixChars), Qt::CaseInsensitive);
 }
 
 void appendFolded(std::string &corpus, const QString &text)
@@ -229,12 +250,12 @@ bool RecordingsTableModel::lessThan(int left, int right) const
         std::swap(left, right);
     const Entry &a = m_entries[size_t(left)];
     const Entry &b = m_entries[size_t(right)];
-    const quint64 prefixA = sortPrefix(*a.record, a.startKey, m_sortColumn);
-    const quint64 prefixB = sortPrefix(*b.record, b.startKey, m_sortColumn);
+    const SortKey prefixA = sortPrefix(*a.record, a.startKey, m_sortColumn);
+    const SortKey prefixB = sortPrefix(*b.record, b.startKey, m_sortColumn);
     if (prefixA != prefixB)
         return prefixA < prefixB;
-    if (m_sortColumn != ColDateTime && m_sortColumn != ColDuration) {
-        const int order = sortText(*a.record, m_sortColumn).compare(sortText(*b.record, m_sortColumn), Qt::CaseInsensitive);
+    if (!isDateOrLength(m_sortColumn)) {
+        const int order = compareBeyondPrefix(sortText(*a.record, m_sortColumn), sortText(*b.record, m_sortColumn));
         if (order != 0)
             return order < 0;
     }
@@ -251,22 +272,35 @@ void RecordingsTableModel::sort(int column, Qt::SortOrder order)
     m_sorted = true;
     std::vector<SortItem> items;
     items.reserve(m_all.size());
+    bool anyLong = false;
     for (const int id : m_all) {
         const Entry &entry = m_entries[size_t(id)];
-        items.push_back({sortPrefix(*entry.record, entry.startKey, column), id});
+        const bool isLong = !isDateOrLength(column) && reachesBeyondPrefix(sortText(*entry.record, column));
+        anyLong = anyLong || isLong;
+        items.push_back({sortPrefix(*entry.record, entry.startKey, column), id, isLong});
     }
-    const bool text = column != ColDateTime && column != ColDuration;
-    std::sort(items.begin(), items.end(), [this, text, column](const SortItem &a, const SortItem &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (text) {
-            const int order = sortText(*m_entries[size_t(a.id)].record, column)
-                                  .compare(sortText(*m_entries[size_t(b.id)].record, column), Qt::CaseInsensitive);
-            if (order != 0)
-                return order < 0;
+    // First by the keys alone, without reading a record; then, where equal
+    // keys hold longer texts, those runs by the rest of their texts.
+    const auto byKey = [](const SortItem &a, const SortItem &b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
+    };
+    std::sort(items.begin(), items.end(), byKey);
+    const auto byText = [this, column](const SortItem &a, const SortItem &b) {
+        const int order = compareBeyondPrefix(
+            sortText(*m_entries[size_t(a.id)].record, column), sortText(*m_entries[size_t(b.id)].record, column));
+        return order != 0 ? order < 0 : a.id < b.id;
+    };
+    for (auto run = items.begin(); anyLong && run != items.end();) {
+        auto end = run + 1;
+        bool runLong = run->isLong;
+        while (end != items.end() && end->prefix == run->prefix) {
+            runLong = runLong || end->isLong;
+            ++end;
         }
-        return a.id < b.id;
-    });
+        if (runLong && end - run > 1)
+            std::sort(run, end, byText);
+        run = end;
+    }
     // The descending order is the ascending one read backwards, equal keys included.
     if (order == Qt::DescendingOrder)
         std::reverse(items.begin(), items.end());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     ~RecordingsTableModel() override;
 
     static QStringList columnTitles();
+    /// What rows sort by before their whole texts are compared.
+    using SortKey = std::array<quint64, 3>;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -97,8 +100,9 @@ private:
         bool checked = false;
     };
     struct SortItem {
-        quint64 prefix;
+        SortKey prefix;
         int id;
+        bool isLong; ///< the text goes on beyond the prefix
     };
 
     int idAt(int row) const { return m_rows[size_t(row)]; }

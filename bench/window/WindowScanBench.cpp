@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget> // the table of earlier versions
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -187,9 +188,11 @@ TableFigures tableOperations(MainWindow &window)
     QTableView *view = window.table().table();
     waitForSorting(window);
     GapMeter gaps;
-    figures.sortNumberMs = timed(gaps, [view] { view->sortByColumn(4, Qt::AscendingOrder); });
-    figures.sortDateMs = timed(gaps, [view] { view->sortByColumn(0, Qt::DescendingOrder); });
-    figures.sortNotesMs = timed(gaps, [view] { view->sortByColumn(8, Qt::AscendingOrder); });
+    // As a click on a header does.
+    QHeaderView *header = view->horizontalHeader();
+    figures.sortNumberMs = timed(gaps, [header] { header->setSortIndicator(4, Qt::AscendingOrder); });
+    figures.sortDateMs = timed(gaps, [header] { header->setSortIndicator(0, Qt::DescendingOrder); });
+    figures.sortNotesMs = timed(gaps, [header] { header->setSortIndicator(8, Qt::AscendingOrder); });
 
     // Select all as Ctrl+A does, then what the window reads of a selection.
     figures.selectAllMs = timed(gaps, [&window, view] {
@@ -283,7 +286,7 @@ int main(int argc, char *argv[])
     const long memoryGoal = large ? 1024 : 200;
     const qint64 p99Goal = large ? 50 : 30;
     const qint64 worstGoal = maxGapGoal >= 0 ? maxGapGoal : large ? -1 : 100;
-    const auto goal = [](qint64 value) { return value < 0 ? std::string("-") : "<= " + std::to_string(value); };
+    const auto goal = [](qint64 value) { return value < 0 ? std::string("-") : std::string("<= ").append(std::to_string(value)); };
     std::printf("%-44s %10s %10s\n", "figure", "measured", "goal");
     std::printf("%-44s %10d %10d\n", "rows after the cold scan", cold.rows, recordings);
     std::printf("%-44s %10.2f %10s\n", "cold cache: seconds to the last row", cold.seconds, "-");

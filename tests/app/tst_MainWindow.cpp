@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMediaDevices>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void exceptionAtACommandShowsErrorBox();
     void analyzeRereadsTheAnalysedRows();
     void nameThatIsNotUtf8IsListedAndPlayed();
+    void quickSearchFiltersTheListedRows();
+    void rowLimitComesFromTheSettings();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
@@ -538,6 +541,44 @@ void tst_MainWindow::nameThatIsNotUtf8IsListedAndPlayed()
     QVERIFY(window.player().recording());
     QCOMPARE(window.player().recording()->path, record->path);
     QVERIFY(window.table().isRowHighlighted(0));
+}
+
+void tst_MainWindow::quickSearchFiltersTheListedRows()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(scanWhole(window));
+    const QString line = window.table().recordAt(0)->lineName;
+    int onLine = 0;
+    for (int row = 0; row < window.table().rowCount(); ++row)
+        onLine += window.table().recordAt(row)->lineName == line;
+    QVERIFY(onLine > 0 && onLine < m_recordings);
+
+    auto *search = child<QLineEdit>(window, "txtQuickSearch");
+    search->setFocus();
+    QTest::keyClicks(search, line.toUpper());
+    QCOMPARE(window.table().rowCount(), onLine);
+    window.updateUI();
+    QCOMPARE(window.statusBar()->currentMessage(), QString("%1 of %2 recordings").arg(onLine).arg(m_recordings));
+    // The listed rows are what the commands see.
+    child<QTableView>(window, "the_table")->selectAll();
+    QCOMPARE(int(window.table().selectedRecords().size()), onLine);
+    QTest::keyClick(search, Qt::Key_Escape);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(window.table().rowCount(), m_recordings);
+    window.updateUI();
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Total recordings found: %1").arg(m_recordings));
+}
+
+void tst_MainWindow::rowLimitComesFromTheSettings()
+{
+    Settings::Preferences::saveMaxTableRows(5);
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scanner()->isScanning() && window.table().rowCount() == 5, 20000);
+    window.updateUI();
+    QVERIFY(child<QFrame>(window, "fraTooManyRecordings")->isVisible());
 }
 
 int main(int argc, char *argv[])
