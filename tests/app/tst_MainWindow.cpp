@@ -547,27 +547,31 @@ void tst_MainWindow::quickSearchFiltersTheListedRows()
 {
     MainWindow window;
     window.show();
-    QVERIFY(scanWhole(window));
+    // Earlier cases may have removed a recording: count what this scan lists.
+    scan(window, m_root, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scanner()->isScanning() && window.table().rowCount() > 0, 20000);
+    QTest::qWait(2 * MainWindow::kTableFeedIntervalMs);
+    const int total = window.table().rowCount();
     const QString line = window.table().recordAt(0)->lineName;
     int onLine = 0;
-    for (int row = 0; row < window.table().rowCount(); ++row)
+    for (int row = 0; row < total; ++row)
         onLine += window.table().recordAt(row)->lineName == line;
-    QVERIFY(onLine > 0 && onLine < m_recordings);
+    QVERIFY(onLine > 0 && onLine < total);
 
     auto *search = child<QLineEdit>(window, "txtQuickSearch");
     search->setFocus();
     QTest::keyClicks(search, line.toUpper());
     QCOMPARE(window.table().rowCount(), onLine);
     window.updateUI();
-    QCOMPARE(window.statusBar()->currentMessage(), QString("%1 of %2 recordings").arg(onLine).arg(m_recordings));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("%1 of %2 recordings").arg(onLine).arg(total));
     // The listed rows are what the commands see.
     child<QTableView>(window, "the_table")->selectAll();
     QCOMPARE(int(window.table().selectedRecords().size()), onLine);
     QTest::keyClick(search, Qt::Key_Escape);
     QCOMPARE(search->text(), QString());
-    QCOMPARE(window.table().rowCount(), m_recordings);
+    QCOMPARE(window.table().rowCount(), total);
     window.updateUI();
-    QCOMPARE(window.statusBar()->currentMessage(), QString("Total recordings found: %1").arg(m_recordings));
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Total recordings found: %1").arg(total));
 }
 
 void tst_MainWindow::rowLimitComesFromTheSettings()
