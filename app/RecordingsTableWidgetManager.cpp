@@ -254,17 +254,13 @@ std::vector<RecordingInfoPtr> RecordingsTableWidgetManager::selectedRecords() co
     return records;
 }
 
-std::vector<RecordingInfoPtr> RecordingsTableWidgetManager::selectedRecordsByStart() const
+std::vector<RecordingsTableWidgetManager::StartAndRecord> RecordingsTableWidgetManager::selectedRecordsByStart() const
 {
-    std::vector<std::pair<qint64, int>> keyed;
+    std::vector<StartAndRecord> records;
     for (const int row : selectedRows())
-        keyed.emplace_back(m_model->startKeyAt(row), row);
-    std::stable_sort(keyed.begin(), keyed.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<RecordingInfoPtr> records;
-    records.reserve(keyed.size());
-    for (const auto &[key, row] : keyed)
-        records.push_back(recordAt(row));
+        records.emplace_back(m_model->startKeyAt(row), recordAt(row));
+    std::stable_sort(records.begin(), records.end(),
+        [](const StartAndRecord &a, const StartAndRecord &b) { return a.first < b.first; });
     return records;
 }
 

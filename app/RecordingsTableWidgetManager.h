@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -64,8 +65,10 @@ public:
     RecordingInfoPtr currentRecord() const;
     /// The records of the selected rows, in selection order.
     std::vector<RecordingInfoPtr> selectedRecords() const;
+    /// A record with its start in milliseconds since the epoch.
+    using StartAndRecord = std::pair<qint64, RecordingInfoPtr>;
     /// The records of the selected rows, earliest start first.
-    std::vector<RecordingInfoPtr> selectedRecordsByStart() const;
+    std::vector<StartAndRecord> selectedRecordsByStart() const;
     /// The selected row numbers, ascending.
     QList<int> selectedRows() const;
     bool isRowSelected(int row) const;

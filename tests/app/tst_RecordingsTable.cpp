@@ -346,6 +346,10 @@ private Q_SLOTS:
         QCOMPARE(helper.last(), records[0]);
         QVERIFY(!helper.next(records[3]));
         QVERIFY(!helper.previous(nullptr));
+        // The player may hold an older state of a record, read again since with another start.
+        auto reread = std::make_shared<RecordingInfo>(*records[2]);
+        reread->start = kNoon.addDays(3);
+        QCOMPARE(helper.next(reread), records[0]);
     }
 
     void switchingTheTimeFormatRendersVisibleRows()
@@ -559,7 +563,10 @@ private Q_SLOTS:
         m_table->setSortingEnabled(true);
         QVERIFY(!selectionChanged.isEmpty());
         QCOMPARE(m_manager->selectedRows(), QList<int>({1, 4}));
-        QCOMPARE(m_manager->selectedRecordsByStart(), std::vector<RecordingInfoPtr>({records[1], records[0]}));
+        const auto byStart = m_manager->selectedRecordsByStart();
+        QCOMPARE(byStart.size(), size_t(2));
+        QCOMPARE(byStart[0].second, records[1]);
+        QCOMPARE(byStart[1].second, records[0]);
         QCOMPARE(m_manager->checkedRecords(), std::vector<RecordingInfoPtr>({records[2]}));
         QCOMPARE(cellData(*m_table, 2, 0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(m_manager->highlightedRow(), 3);
