@@ -451,6 +451,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
         }
         Entry &entry = m_entries[size_t(id)];
         entry = Entry{record, record->start.toMSecsSinceEpoch()};
+        entry.inProgress = record->inProgress;
         storeSearchText(entry);
         m_idOfPath.insert(record->path, id);
         m_all.push_back(id);
@@ -483,6 +484,7 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
         return true;
     entry.record = record;
     entry.startKey = record->start.toMSecsSinceEpoch();
+    entry.inProgress = record->inProgress;
     m_searchGarbage += entry.searchLength;
     storeSearchText(entry);
     compactSearchText();
@@ -579,6 +581,11 @@ int RecordingsTableModel::rowOf(const QString &path) const
 qint64 RecordingsTableModel::startKeyAt(int row) const
 {
     return row < 0 || row >= rowCount() ? 0 : m_entries[size_t(idAt(row))].startKey;
+}
+
+bool RecordingsTableModel::isSelectable(int row) const
+{
+    return row >= 0 && row < rowCount() && !m_entries[size_t(idAt(row))].inProgress;
 }
 
 bool RecordingsTableModel::isChecked(int row) const

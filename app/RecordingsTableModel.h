@@ -78,6 +78,8 @@ public:
     /// The record's start as milliseconds since the epoch, computed once.
     qint64 startKeyAt(int row) const;
     bool isChecked(int row) const;
+    /// Whether the row can be selected: false while its recording is in progress.
+    bool isSelectable(int row) const;
     /// The records of the listed rows, top to bottom (all of them, or the checked ones).
     std::vector<RecordingInfoPtr> listedRecords(bool checkedOnly) const;
 
@@ -98,6 +100,7 @@ private:
         quint32 searchOffset = 0;
         quint32 searchLength = 0;
         bool checked = false;
+        bool inProgress = false; ///< a copy: asking the record costs a memory access per row
     };
     struct SortItem {
         SortKey prefix;

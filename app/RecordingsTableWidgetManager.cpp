@@ -245,10 +245,9 @@ std::vector<RecordingInfoPtr> RecordingsTableWidgetManager::selectedRecords() co
             if (seen[size_t(row)])
                 continue;
             seen[size_t(row)] = true;
-            RecordingInfoPtr record = recordAt(row);
             // Rows in progress cannot be selected, even inside a selected range.
-            if (record && !record->inProgress)
-                records.push_back(std::move(record));
+            if (m_model->isSelectable(row))
+                records.push_back(recordAt(row));
         }
     }
     return records;
@@ -274,10 +273,7 @@ QList<int> RecordingsTableWidgetManager::selectedRows() const
     }
     QList<int> rows;
     for (int row = 0; row < int(selected.size()); ++row) {
-        if (!selected[size_t(row)])
-            continue;
-        const RecordingInfoPtr record = recordAt(row);
-        if (record && !record->inProgress)
+        if (selected[size_t(row)] && m_model->isSelectable(row))
             rows.append(row);
     }
     return rows;
