@@ -28,36 +28,56 @@ const QString &inProgressText()
     return text;
 }
 
+/// The record's own text behind a column (a number before its grouping),
+/// or null for the columns made from other values.
+const QString *storedText(const RecordingInfo &record, int column)
+{
+    using M = RecordingsTableColumns;
+    switch (column) {
+    case M::ColLine:
+        return &record.lineName;
+    case M::ColNumber:
+        return &record.number;
+    case M::ColDtmf:
+        return &record.dtmf;
+    case M::ColCid:
+        return &record.cid;
+    case M::ColCidName:
+        return &record.cidName;
+    case M::ColNotes:
+        return &record.notes;
+    default:
+        return nullptr;
+    }
+}
+
+bool isPhoneNumber(int column)
+{
+    using M = RecordingsTableColumns;
+    return column == M::ColNumber || column == M::ColDtmf || column == M::ColCid;
+}
+
+/// A row in progress shows its line, "IN PROGRESS" and nothing else.
+bool hiddenWhileInProgress(const RecordingInfo &record, int column)
+{
+    return record.inProgress && column != RecordingsTableColumns::ColLine && column != RecordingsTableColumns::ColDateTime;
+}
+
 QString cellText(const RecordingInfo &record, int column, bool hours12)
 {
     using M = RecordingsTableColumns;
+    if (hiddenWhileInProgress(record, column))
+        return column == M::ColDirection ? inProgressText() : QString();
     if (column == M::ColDateTime)
         return formatDateTime(record.start, !hours12);
-    if (record.inProgress) {
-        if (column == M::ColLine)
-            return record.lineName;
-        return column == M::ColDirection ? inProgressText() : QString();
-    }
-    switch (column) {
-    case M::ColLine:
-        return record.lineName;
-    case M::ColDirection:
+    if (column == M::ColDirection)
         return directionText(record.direction);
-    case M::ColDuration:
+    if (column == M::ColDuration)
         return record.length < 0 ? QString() : formatDuration(record.length, false);
-    case M::ColNumber:
-        return formatPhoneNumber(record.number);
-    case M::ColDtmf:
-        return formatPhoneNumber(record.dtmf);
-    case M::ColCid:
-        return formatPhoneNumber(record.cid);
-    case M::ColCidName:
-        return record.cidName;
-    case M::ColNotes:
-        return record.notes;
-    default:
+    const QString *text = storedText(record, column);
+    if (!text)
         return {};
-    }
+    return isPhoneNumber(column) ? formatPhoneNumber(*text) : *text;
 }
 
 /// What a text column sorts by: the shown text, except that numbers sort by
@@ -67,29 +87,12 @@ QStringView sortText(const RecordingInfo &record, int column)
     using M = RecordingsTableColumns;
     static const QString in = QStringLiteral("IN");
     static const QString out = QStringLiteral("OUT");
-    if (record.inProgress) {
-        if (column == M::ColLine)
-            return record.lineName;
+    if (hiddenWhileInProgress(record, column))
         return column == M::ColDirection ? QStringView(inProgressText()) : QStringView();
-    }
-    switch (column) {
-    case M::ColLine:
-        return record.lineName;
-    case M::ColDirection:
+    if (column == M::ColDirection)
         return record.direction ? QStringView(*record.direction == incoming ? in : out) : QStringView();
-    case M::ColNumber:
-        return record.number;
-    case M::ColDtmf:
-        return record.dtmf;
-    case M::ColCid:
-        return record.cid;
-    case M::ColCidName:
-        return record.cidName;
-    case M::ColNotes:
-        return record.notes;
-    default:
-        return {};
-    }
+    const QString *text = storedText(record, column);
+    return text ? QStringView(*text) : QStringView();
 }
 
 /// The first twelve case-folded characters, so that nearly every comparison
