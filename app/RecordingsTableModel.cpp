@@ -237,7 +237,8 @@ Qt::ItemFlags RecordingsTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return Qt::NoItemFlags;
-    const bool inProgress = m_entries[size_t(idAt(index.row()))].record->inProgress;
+    // Asked for every cell of a selected column: no record is read.
+    const bool inProgress = m_entries[size_t(idAt(index.row()))].inProgress;
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (!inProgress)
         flags |= Qt::ItemIsSelectable;

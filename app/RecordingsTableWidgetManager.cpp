@@ -112,6 +112,9 @@ void RecordingsTableWidgetManager::setupColumns()
     headerFont.setBold(true);
     header->setFont(headerFont);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Rows are selected, never columns; a highlighted column header would ask
+    // for every row of every column at each paint.
+    header->setHighlightSections(false);
     applyDefaultWidths();
 
     // One height for every row, set once: per-row heights cost time at this table size.
