@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <malloc.h>
@@ -94,6 +95,11 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_recents, &RecentsList::changed, this, &MainWindow::on_recent_paths_changed, Qt::QueuedConnection);
     connect(m_table, &RecordingsTableWidgetManager::currentRecordingChanged, this,
         &MainWindow::on_rectable_currentRecordingChanged, Qt::QueuedConnection);
+    connect(m_table, &RecordingsTableWidgetManager::selectionChanged, this,
+        &MainWindow::on_the_table_itemSelectionChanged);
+    connect(m_table, &RecordingsTableWidgetManager::rowActivated, this,
+        [this](int row) { on_the_table_cellDoubleClicked(row, RecordingsTableWidgetManager::ColDateTime); });
+    m_table->setSearchBox(m_ui->txtQuickSearch);
     m_ui->the_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_ui->the_table, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
@@ -251,6 +257,7 @@ void MainWindow::restoreState()
     const bool format24 = readTimeFormat24();
     m_ui->actFormat24Hours->setChecked(format24);
     m_table->setTimeFormat24(format24);
+    m_table->setMaxRows(readMaxTableRows());
     m_ui->folderScanFiltersWidget->setTimeFormat24(format24);
 
     m_filterConfig = SearchFilterSettings::read();
@@ -480,7 +487,7 @@ void MainWindow::updateUI()
     m_ui->fraScanProgress->setVisible(active);
 
     m_ui->folderScanFiltersWidget->setFolder(m_ui->cmbRecordingsFolder->currentText());
-    statusBar()->showMessage(tr("Total recordings found: %1").arg(m_table->rowCount()));
+    statusBar()->showMessage(m_table->countText());
 }
 
 // --- table ------------------------------------------------------------------
@@ -502,11 +509,10 @@ void MainWindow::on_the_table_itemSelectionChanged()
 
 void MainWindow::on_the_table_cellDoubleClicked(int row, int column)
 {
-    const QTableWidgetItem *cell = m_ui->the_table->item(row, column);
-    const bool selected = cell ? cell->isSelected() : m_ui->the_table->selectionModel()->isRowSelected(row);
-    // A call still being recorded is never selected, but can be listened to.
+    Q_UNUSED(column);
+    // A row in progress cannot be selected, but it can be played.
     const RecordingInfoPtr record = m_table->recordAt(row);
-    if (selected || (record && record->inProgress))
+    if (record && (m_table->isRowSelected(row) || record->inProgress))
         playRecording(record);
 }
 

@@ -77,8 +77,6 @@ private Q_SLOTS:
     void on_actCopySelectedRecordings_triggered();
     void on_actAppendRecordingsWithTimestamping_triggered();
     void on_actPreferences_triggered();
-    void on_the_table_itemSelectionChanged();
-    void on_the_table_cellDoubleClicked(int row, int column);
     // Header editor, transcription, e-mail and export.
     void on_actShowXAVDigitalSignatureWindow_triggered();
     void on_actTranscribe_triggered();
@@ -97,6 +95,8 @@ private:
     void removeGoneRecording(const QString &path);
     void dropRowOfGoneRecording();
     void on_rectable_currentRecordingChanged(const QString &item);
+    void on_the_table_itemSelectionChanged();
+    void on_the_table_cellDoubleClicked(int row, int column);
     void on_recent_paths_changed();
     void on_rectable_contextmenu_explore_to();
     void on_rectable_contextmenu_properties();

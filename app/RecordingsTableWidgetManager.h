@@ -1,48 +1,34 @@
 #pragma once
 
 #include "RecordingInfo.h"
+#include "RecordingsTableModel.h"
 
-#include <QBrush>
-#include <QFont>
-#include <QHash>
-#include <QIcon>
 #include <QList>
 #include <QObject>
-#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
-class DateTableWidgetItem;
-class QTableWidget;
-class QTableWidgetItem;
+class QLineEdit;
+class QTableView;
 
-/// The logic behind the recordings table: one row per recording, keyed by
-/// path, at most `kMaxRows` rows. Sorting is held off while rows arrive and
-/// switched on again by a timer. The table widget belongs to the caller and
-/// must outlive the manager. User-interface thread only.
-class RecordingsTableWidgetManager : public QObject {
+/// The recordings table: owns the model and drives the view the window's
+/// form made. One row per recording, keyed by path, at most `maxRows`
+/// recordings. Sorting is held off while rows arrive and done once by a
+/// timer. The view belongs to the caller and must outlive the manager.
+/// User-interface thread only.
+class RecordingsTableWidgetManager : public QObject, public RecordingsTableColumns {
     Q_OBJECT
 public:
-    enum Column : int {
-        ColDateTime = 0,
-        ColLine,
-        ColDirection,
-        ColDuration,
-        ColNumber,
-        ColDtmf,
-        ColCid,
-        ColCidName,
-        ColNotes,
-        ColumnCount
-    };
-    static constexpr int kMaxRows = 150000;
+    static constexpr int kDefaultMaxRows = 1000000;
     /// Every cell answers its recording's path in this role.
-    static constexpr int kPathRole = Qt::UserRole;
+    static constexpr int kPathRole = RecordingsTableModel::kPathRole;
 
-    explicit RecordingsTableWidgetManager(QTableWidget *table, QObject *parent = nullptr);
+    explicit RecordingsTableWidgetManager(QTableView *table, QObject *parent = nullptr);
     ~RecordingsTableWidgetManager() override;
 
     /// The header texts by logical column.
@@ -50,7 +36,12 @@ public:
     /// How long sorting stays off after rows were added to a table of `rows` rows, in ms.
     static int sortingDelayFor(int rows);
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
+    RecordingsTableModel *model() const { return m_model; }
+
+    /// The most recordings the table takes; rows already there stay.
+    void setMaxRows(int rows);
+    int maxRows() const { return m_maxRows; }
 
     /// Adds a row, or refreshes the row of the same path (then false).
     /// False when the table is full.
@@ -60,36 +51,46 @@ public:
     int addRecordings(const std::vector<RecordingInfoPtr> &batch);
     /// Refreshes the row of the record's path; false when there is none.
     bool updateRecording(const RecordingInfoPtr &record);
-    /// Removes the row of `path`; false when there is none.
+    /// Drops the row of `path`; false when there is none.
     bool removeRecording(const QString &path);
     void clear();
 
+    /// Whether the table holds `maxRows` recordings.
     bool isFull() const;
+    /// The listed rows (the quick search may hide recordings).
     int rowCount() const;
+    /// Every recording the table holds, listed or not.
+    int recordCount() const;
     RecordingInfoPtr recordAt(int row) const;
     RecordingInfoPtr currentRecord() const;
     /// The records of the selected rows, in selection order.
     std::vector<RecordingInfoPtr> selectedRecords() const;
+    /// A record with its start in milliseconds since the epoch.
+    using StartAndRecord = std::pair<qint64, RecordingInfoPtr>;
+    /// The records of the selected rows, earliest start first.
+    std::vector<StartAndRecord> selectedRecordsByStart() const;
     /// The selected row numbers, ascending.
     QList<int> selectedRows() const;
-    /// The records whose check box is checked, top to bottom.
+    bool isRowSelected(int row) const;
+    /// The listed records whose check box is checked, top to bottom.
     std::vector<RecordingInfoPtr> checkedRecords() const;
-    /// Every record, top to bottom.
+    /// Every listed record, top to bottom.
     std::vector<RecordingInfoPtr> allRecords() const;
     bool hasSelection() const;
     /// The row showing `path`, or -1.
-    int rowOf(const QString &path);
+    int rowOf(const QString &path) const;
 
     void setTimeFormat24(bool on);
     bool timeFormat24() const { return !m_hours12; }
 
-    /// Marks `row` as the playing row (white on red, playing icon) or removes the mark.
+    /// Marks `row` as the playing row (white on red, playing icon); off
+    /// removes the mark wherever it is.
     void highlightRow(int row, bool on);
-    /// The row that now holds the marked cell, or -1.
+    /// The row that now holds the mark, or -1.
     int highlightedRow() const;
     bool isRowHighlighted(int row) const;
-    /// Moves the playing icon to the row that now holds the mark (rows move when sorting).
-    void reapplyPlayingIcon();
+    /// The mark follows its record through sorts: nothing left to move.
+    void reapplyPlayingIcon() {}
 
     void autosizeColumns();
     /// Shows and hides columns by logical index; a list that would hide every
@@ -102,39 +103,35 @@ public:
     int sortingTimerInterval() const { return m_sortingTimer.interval(); }
     bool isSortingHeld() const { return m_sortingTimer.isActive(); }
 
+    /// The box whose text filters the listed rows as it is typed; Escape empties it.
+    void setSearchBox(QLineEdit *box);
+    void setSearchText(const QString &text);
+    QString searchText() const { return m_model->searchText(); }
+    /// For the status bar: the number of recordings, or how many of them the search lists.
+    QString countText() const;
+
 Q_SIGNALS:
     void currentRecordingChanged(QString path);
+    void selectionChanged();
+    /// A row was double-clicked or activated by the keyboard; rows in
+    /// progress, which cannot be selected, too.
+    void rowActivated(int row);
 
-private Q_SLOTS:
-    void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
-    void onSortingTimer();
-    void refreshVisibleDateCells();
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupColumns();
     void applyDefaultWidths();
     void holdSorting(int rowsBefore);
-    void fillTableRow(int row, const RecordingInfoPtr &record);
-    void setCell(int row, int column, const RecordingInfo &record, bool highlighted);
-    void styleCell(QTableWidgetItem *cell, int column, bool inProgress, bool highlighted) const;
-    void cellChanged(int row, int column);
-    void showPlayingIcon(int row);
-    DateTableWidgetItem *dateItem(int row) const;
-    QString pathAt(int row) const;
-    void rebuildRowIndex();
-    void reserveIndexes();
+    void onSortingTimer();
+    int sortIndicatorAllowance() const;
 
-    QTableWidget *const m_table;
-    QHash<QString, RecordingInfoPtr> m_records;
-    QHash<QString, int> m_rowIndex;
+    QTableView *const m_table;
+    RecordingsTableModel *const m_model;
+    QPointer<QLineEdit> m_searchBox;
     QTimer m_sortingTimer;
-    QPersistentModelIndex m_marked;
-    int m_playingIconRow = -1;
+    int m_maxRows = kDefaultMaxRows;
     bool m_hours12 = false;
     int m_rowHeight = 0;
-    const QIcon m_playingIcon;
-    QFont m_boldFont;
-    const QBrush m_inProgressText;
-    const QBrush m_highlightText;
-    const QBrush m_highlightBackground;
 };

@@ -1,20 +1,12 @@
 #include "SelectionHelper.h"
 
-#include "RecordingsTableWidgetManager.h"
-
 #include <algorithm>
 
 SelectionHelper::SelectionHelper(const RecordingsTableWidgetManager &table) : m_table(table) {}
 
 void SelectionHelper::rebuild()
 {
-    m_records = m_table.selectedRecords();
-    std::stable_sort(m_records.begin(), m_records.end(),
-        [](const RecordingInfoPtr &a, const RecordingInfoPtr &b) { return a->start < b->start; });
-    m_indexByPath.clear();
-    m_indexByPath.reserve(qsizetype(m_records.size()));
-    for (qsizetype i = 0; i < qsizetype(m_records.size()); ++i)
-        m_indexByPath.insert(m_records[size_t(i)]->path, i);
+    m_records = m_table.selectedRecordsByStart();
 }
 
 RecordingInfoPtr SelectionHelper::first() const
@@ -41,12 +33,25 @@ RecordingInfoPtr SelectionHelper::last() const
 
 qsizetype SelectionHelper::indexOf(const RecordingInfoPtr &record) const
 {
-    return record ? m_indexByPath.value(record->path, -1) : -1;
+    if (!record)
+        return -1;
+    // One date conversion per question instead of a path index over the whole selection.
+    const qint64 start = record->start.toMSecsSinceEpoch();
+    auto at = std::lower_bound(m_records.begin(), m_records.end(), start,
+        [](const RecordingsTableWidgetManager::StartAndRecord &entry, qint64 key) { return entry.first < key; });
+    for (; at != m_records.end() && at->first == start; ++at) {
+        if (at->second->path == record->path)
+            return qsizetype(at - m_records.begin());
+    }
+    // A record read again since may start elsewhere: its path still tells.
+    const auto byPath = std::find_if(m_records.begin(), m_records.end(),
+        [&record](const RecordingsTableWidgetManager::StartAndRecord &entry) { return entry.second->path == record->path; });
+    return byPath == m_records.end() ? -1 : qsizetype(byPath - m_records.begin());
 }
 
 RecordingInfoPtr SelectionHelper::at(qsizetype index) const
 {
     if (index < 0 || index >= qsizetype(m_records.size()))
         return nullptr;
-    return m_records[size_t(index)];
+    return m_records[size_t(index)].second;
 }

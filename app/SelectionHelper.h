@@ -2,12 +2,9 @@
 
 #include "RecordingsSet.h"
 
-#include <QHash>
-#include <QString>
+#include "RecordingsTableWidgetManager.h"
 
 #include <vector>
-
-class RecordingsTableWidgetManager;
 
 /// The table's selected recordings in order of their start, as the player's
 /// navigation set. `rebuild` takes a fresh copy of the selection; call it
@@ -29,6 +26,6 @@ private:
     RecordingInfoPtr at(qsizetype index) const;
 
     const RecordingsTableWidgetManager &m_table;
-    std::vector<RecordingInfoPtr> m_records;
-    QHash<QString, qsizetype> m_indexByPath;
+    /// Ordered by start; a record is found by its start, then its path.
+    std::vector<RecordingsTableWidgetManager::StartAndRecord> m_records;
 };

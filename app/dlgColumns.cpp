@@ -4,9 +4,9 @@
 
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QTableWidget>
+#include <QTableView>
 
-dlgColumns::dlgColumns(QTableWidget *table, QWidget *parent)
+dlgColumns::dlgColumns(QTableView *table, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::dlgColumns>())
 {
@@ -15,7 +15,7 @@ dlgColumns::dlgColumns(QTableWidget *table, QWidget *parent)
 
     ui->lstColumns->clear();
     const QHeaderView *header = table->horizontalHeader();
-    for (int column = 0; column < table->columnCount(); ++column) {
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
         auto *item = new QListWidgetItem(
             table->model()->headerData(column, Qt::Horizontal).toString(), ui->lstColumns);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

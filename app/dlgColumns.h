@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QTableWidget;
+class QTableView;
 
 namespace Ui {
 class dlgColumns;
@@ -16,7 +16,7 @@ class dlgColumns;
 class dlgColumns : public QDialog {
     Q_OBJECT
 public:
-    explicit dlgColumns(QTableWidget *table, QWidget *parent = nullptr);
+    explicit dlgColumns(QTableView *table, QWidget *parent = nullptr);
     ~dlgColumns() override;
 
     /// One entry per column in logical order: true when its item is checked.

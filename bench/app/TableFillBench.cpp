@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <malloc.h>
@@ -78,9 +79,10 @@ std::vector<RecordingInfoPtr> makeRecords(int count, const QString &notes)
     return records;
 }
 
-std::unique_ptr<QTableWidget> makeTable()
+template <typename Table = QTableView>
+std::unique_ptr<Table> makeTable()
 {
-    auto table = std::make_unique<QTableWidget>();
+    auto table = std::make_unique<Table>();
     table->resize(1280, 800);
     table->show();
     QApplication::processEvents();
@@ -184,7 +186,7 @@ void BM_PlainTableFill(benchmark::State &state)
 {
     const QString pattern = dateTimeDisplayPattern(true);
     for (auto _ : state) {
-        auto table = makeTable();
+        auto table = makeTable<QTableWidget>();
         table->setColumnCount(RecordingsTableWidgetManager::ColumnCount);
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         const double heapBefore = heapMegabytes();

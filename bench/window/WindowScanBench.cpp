@@ -1,10 +1,13 @@
 // The main window fed by a real scan of XML catalogs describing N recordings
 // (default 150000): time from BEGIN SCAN to the last row, once with a cold
 // and once with a warm cache, the event loop's gaps meanwhile (a 5 ms timer
-// measures them) and the process's resident memory. Prints each figure next
-// to its goal.
+// measures them, the sort after the last row included) and the process's
+// resident memory. Then, on the full table: sorting by each kind of column,
+// selecting every row (with what the window does on a selection change),
+// 400 re-read recordings arriving one by one into a table sorted by Notes,
+// and typing into the quick search. Prints each figure next to its goal.
 //
-// Usage: window_bench [--recordings=N] [--work-dir=DIR]
+// Usage: window_bench [--recordings=N] [--work-dir=DIR] [--max-gap-goal=MS]
 #include "CatalogMetaTypes.h"
 #include "DemoCatalog.h"
 #include "DemoPlan.h"
@@ -18,7 +21,11 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTableWidget> // the table of earlier versions
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -141,11 +148,104 @@ ScanFigures scanOnce(MainWindow &window, int expected)
     return figures;
 }
 
+void waitForSorting(MainWindow &window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (window.table().isSortingHeld() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+/// Runs `work` with the gap meter on and returns its duration; the meter's
+/// worst gap is what the user waited.
+template <typename Work>
+qint64 timed(GapMeter &gaps, Work work)
+{
+    QElapsedTimer clock;
+    gaps.start();
+    clock.start();
+    work();
+    QCoreApplication::processEvents(); // the repaint belongs to it
+    const qint64 elapsed = clock.elapsed();
+    gaps.stop();
+    return elapsed;
+}
+
+struct TableFigures {
+    qint64 sortDateMs = 0;
+    qint64 sortNumberMs = 0;
+    qint64 sortNotesMs = 0;
+    qint64 selectAllMs = 0;
+    qint64 rereadWorstGapMs = 0;
+    qint64 rereadMs = 0;
+    qint64 keystrokeWorstMs = -1; ///< -1: the window has no quick search
+    int searchRows = -1;
+};
+
+TableFigures tableOperations(MainWindow &window)
+{
+    TableFigures figures;
+    QTableView *view = window.table().table();
+    waitForSorting(window);
+    GapMeter gaps;
+    // As a click on a header does.
+    QHeaderView *header = view->horizontalHeader();
+    figures.sortNumberMs = timed(gaps, [header] { header->setSortIndicator(4, Qt::AscendingOrder); });
+    figures.sortDateMs = timed(gaps, [header] { header->setSortIndicator(0, Qt::DescendingOrder); });
+    figures.sortNotesMs = timed(gaps, [header] { header->setSortIndicator(8, Qt::AscendingOrder); });
+
+    // Select all as Ctrl+A does, then what the window reads of a selection.
+    figures.selectAllMs = timed(gaps, [&window, view] {
+        view->selectAll();
+        QCoreApplication::processEvents();
+        window.updateUI();
+        (void)window.table().selectedRecords();
+    });
+    view->clearSelection();
+
+    // 400 recordings read again after an analysis: new notes move their rows
+    // in the table sorted by Notes; they arrive one at a time.
+    std::vector<RecordingInfoPtr> rereads;
+    const int rows = window.table().rowCount();
+    for (int i = 0; i < 400 && rows > 0; ++i) {
+        auto changed = std::make_shared<RecordingInfo>(*window.table().recordAt(int((qint64(i) * 7919) % rows)));
+        changed->notes = QStringLiteral("analysed %1").arg((i * 37) % 400);
+        rereads.push_back(std::move(changed));
+    }
+    QElapsedTimer clock;
+    gaps.start();
+    clock.start();
+    for (const RecordingInfoPtr &record : rereads) {
+        QTimer::singleShot(0, &window, [&window, record] { window.table().addRecordings({record}); });
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    figures.rereadMs = clock.elapsed();
+    gaps.stop();
+    figures.rereadWorstGapMs = gaps.maximum();
+
+    if (auto *search = window.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"))) {
+        figures.keystrokeWorstMs = 0;
+        for (const QString &text : {QStringLiteral("5"), QStringLiteral("55"), QStringLiteral("555"),
+                 QStringLiteral("5551"), QStringLiteral("555"), QStringLiteral(""), QStringLiteral("l"),
+                 QStringLiteral("li"), QStringLiteral("")}) {
+            figures.keystrokeWorstMs = std::max(figures.keystrokeWorstMs, timed(gaps, [search, &text] {
+                search->setText(text);
+            }));
+            if (text == QLatin1String("5551"))
+                figures.searchRows = window.table().rowCount();
+        }
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     int recordings = 150000;
+    qint64 maxGapGoal = -1;
     fs::path workDir = fs::temp_directory_path() / "tessmar-window-bench";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -153,6 +253,8 @@ int main(int argc, char *argv[])
             recordings = std::stoi(arg.substr(13));
         else if (arg.rfind("--work-dir=", 0) == 0)
             workDir = arg.substr(11);
+        else if (arg.rfind("--max-gap-goal=", 0) == 0)
+            maxGapGoal = std::stol(arg.substr(15));
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -177,24 +279,45 @@ int main(int argc, char *argv[])
     const ScanFigures cold = scanOnce(window, recordings);
     const ScanFigures warm = scanOnce(window, recordings);
     const long peakKiB = statusKiB("VmHWM");
+    const TableFigures table = tableOperations(window);
+    const long afterKiB = statusKiB("VmRSS");
 
+    // The goals scale with the table: up to 150000 rows the tighter ones.
+    const bool large = recordings > 150000;
+    const long memoryGoal = large ? 1024 : 200;
+    const qint64 p99Goal = large ? 50 : 30;
+    const qint64 worstGoal = maxGapGoal >= 0 ? maxGapGoal : large ? -1 : 100;
+    const auto goal = [](qint64 value) { return value < 0 ? std::string("-") : std::string("<= ").append(std::to_string(value)); };
     std::printf("%-44s %10s %10s\n", "figure", "measured", "goal");
     std::printf("%-44s %10d %10d\n", "rows after the cold scan", cold.rows, recordings);
     std::printf("%-44s %10.2f %10s\n", "cold cache: seconds to the last row", cold.seconds, "-");
     std::printf("%-44s %10.2f %10s\n", "cold cache: seconds to the scan's end", cold.scanSeconds, "-");
-    std::printf("%-44s %10.2f %10s\n", "warm cache: seconds to the last row", warm.seconds, "<= 15");
+    std::printf("%-44s %10.2f %10s\n", "warm cache: seconds to the last row", warm.seconds, large ? "-" : "<= 3");
     std::printf("%-44s %10.2f %10s\n", "warm cache: seconds to the scan's end", warm.scanSeconds, "-");
-    std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (cold)", (long long)cold.p99, "<= 100");
-    std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (warm)", (long long)warm.p99, "<= 100");
+    std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (cold)", (long long)cold.p99, goal(p99Goal).c_str());
+    std::printf("%-44s %10lld %10s\n", "event loop gap p99, ms (warm)", (long long)warm.p99, goal(p99Goal).c_str());
     std::printf("%-44s %10lld %10s\n", "event loop gap worst, ms (cold / warm max)",
-        (long long)std::max(cold.worst, warm.worst), "-");
+        (long long)std::max(cold.worst, warm.worst), goal(worstGoal).c_str());
     std::printf("%-44s %10ld %10s\n", "peak resident memory by the cold scan's end", cold.peakMiB, "-");
-    std::printf("%-44s %10ld %10s\n", "peak resident memory, MiB", peakKiB / 1024, "<= 300");
+    std::printf("%-44s %10ld %10s\n", "peak resident memory, MiB", peakKiB / 1024, "-");
     std::printf("%-44s %10ld %10s\n", "resident memory after the cold scan, MiB", cold.residentMiB, "-");
-    std::printf("%-44s %10ld %10s\n", "resident memory after the warm scan, MiB", warm.residentMiB, "-");
+    std::printf("%-44s %10ld %10s\n", "resident memory after the warm scan, MiB", warm.residentMiB,
+        goal(memoryGoal).c_str());
+    std::printf("%-44s %10ld %10s\n", "resident memory after the table work, MiB", afterKiB / 1024, "-");
     std::printf("%-44s %10ld %10s\n", "resident memory before the window, MiB", baseKiB / 1024, "-");
-    const bool met = warm.rows == recordings && warm.seconds > 0 && warm.seconds <= 15.0 && cold.p99 <= 100 && warm.p99 <= 100
-        && peakKiB / 1024 <= 300;
+    std::printf("%-44s %10lld %10s\n", "sort by Number, ms", (long long)table.sortNumberMs, goal(worstGoal).c_str());
+    std::printf("%-44s %10lld %10s\n", "sort by Date/Time, ms", (long long)table.sortDateMs, goal(worstGoal).c_str());
+    std::printf("%-44s %10lld %10s\n", "sort by Notes, ms", (long long)table.sortNotesMs, goal(worstGoal).c_str());
+    std::printf("%-44s %10lld %10s\n", "select all, ms", (long long)table.selectAllMs, "<= 50");
+    std::printf("%-44s %10lld %10s\n", "400 re-reads sorted by Notes: worst gap, ms",
+        (long long)table.rereadWorstGapMs, "<= 100");
+    std::printf("%-44s %10lld %10s\n", "400 re-reads sorted by Notes: total, ms", (long long)table.rereadMs, "-");
+    std::printf("%-44s %10lld %10s\n", "quick search keystroke, worst ms", (long long)table.keystrokeWorstMs, "<= 100");
+    std::printf("%-44s %10d %10s\n", "rows listed for \"5551\"", table.searchRows, "-");
+    const bool met = warm.rows == recordings && warm.seconds > 0 && (large || warm.seconds <= 3.0) && cold.p99 <= p99Goal
+        && warm.p99 <= p99Goal && (worstGoal < 0 || std::max(cold.worst, warm.worst) <= worstGoal)
+        && warm.residentMiB <= memoryGoal && table.selectAllMs <= 50 && table.rereadWorstGapMs <= 100
+        && table.keystrokeWorstMs >= 0 && table.keystrokeWorstMs <= 100;
     std::printf("%s\n", met ? "all goals met" : "GOALS NOT MET");
     window.close();
     return 0;

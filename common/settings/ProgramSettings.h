@@ -74,6 +74,9 @@ int readTableSize();
 void saveTableSize(int value);
 int readNotesSize();
 void saveNotesSize(int value);
+/// The most recordings the table lists.
+int readMaxTableRows();
+void saveMaxTableRows(int value);
 QString readAudioDeviceName();
 void saveAudioDeviceName(const QString &value);
 /// A LineNameAdjustmentMode value.

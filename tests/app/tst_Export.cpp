@@ -22,7 +22,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<testsupport::TempDir> m_dir;
     QString m_folder;
-    QTableWidget m_table;
+    QTableView m_table;
     std::unique_ptr<RecordingsTableWidgetManager> m_manager;
 };
 
@@ -248,7 +248,7 @@ void tst_Export::failedWriteIsReported()
 
 void tst_Export::formulaCellsAreProtectedUnlessTurnedOff()
 {
-    QTableWidget table;
+    QTableView table;
     RecordingsTableWidgetManager manager(&table);
     auto r = record("090000ua.au", QDateTime(QDate(2024, 1, 31), QTime(9, 0)), incoming,
         "=HYPERLINK(\"http://x\",\"call\")", "@SUM(A1)|cmd");

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMediaDevices>
@@ -36,7 +37,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QSplitter>
 #include <QTimer>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void analyzeRereadsTheAnalysedRows();
     void nameThatIsNotUtf8IsListedAndPlayed();
     void liveRowsFollowTheFolderAfterTheScan();
+    void quickSearchFiltersTheListedRows();
+    void rowLimitComesFromTheSettings();
 
 private:
     void scan(MainWindow &window, const QString &folder, bool fileMode);
@@ -144,9 +147,9 @@ bool tst_MainWindow::scanWhole(MainWindow &window)
 
 void tst_MainWindow::play(MainWindow &window, int row)
 {
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     table->selectRow(row);
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, row), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(row, 1)));
 }
 
 void tst_MainWindow::scanFillsTheTable_data()
@@ -162,18 +165,18 @@ void tst_MainWindow::scanFillsTheTable()
     MainWindow window;
     window.show();
     scan(window, m_root, fileMode);
-    auto *table = child<QTableWidget>(window, "the_table");
-    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), m_recordings, 20000);
+    auto *table = child<QTableView>(window, "the_table");
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), m_recordings, 20000);
     QTRY_VERIFY(!window.scanner()->isScanning());
 
     QStringList headers;
-    for (int column = 0; column < table->columnCount(); ++column)
-        headers << table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        headers << table->model()->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(headers,
         (QStringList{"Date/Time", "Line", "Dir", "Duration", "Number", "DTMF", "CID", "CID Name", "Notes"}));
     int inProgress = 0;
     const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
         const QString dir = cell(row, 2);
         QVERIFY2(dir == "IN" || dir == "OUT" || dir.isEmpty() || dir == "IN PROGRESS", qPrintable(dir));
         inProgress += dir == "IN PROGRESS";
@@ -188,7 +191,7 @@ void tst_MainWindow::scanFillsTheTable()
     QCOMPARE(window.cache()->size(), qint64(m_recordings));
     scan(window, m_root, fileMode);
     QTRY_VERIFY(!window.scanner()->isScanning());
-    QTRY_COMPARE(table->rowCount(), m_recordings);
+    QTRY_COMPARE(table->model()->rowCount(), m_recordings);
 }
 
 void tst_MainWindow::stopEndsTheScan()
@@ -238,7 +241,7 @@ void tst_MainWindow::stateSurvivesASecondWindow()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         child<QAction>(window, "actFormat24Hours")->trigger();
         child<QAction>(window, "actFileMode")->setChecked(true);
-        QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
+        QHeaderView *header = child<QTableView>(window, "the_table")->horizontalHeader();
         header->setSortIndicator(3, Qt::DescendingOrder);
         header->hideSection(6);
         // The player area made taller.
@@ -257,7 +260,7 @@ void tst_MainWindow::stateSurvivesASecondWindow()
     QCOMPARE(child<QComboBox>(window, "cmbRecordingsFolder")->currentText(), m_root);
     QVERIFY(child<QAction>(window, "actFileMode")->isChecked());
     QVERIFY(!child<QAction>(window, "actFormat24Hours")->isChecked());
-    QHeaderView *header = child<QTableWidget>(window, "the_table")->horizontalHeader();
+    QHeaderView *header = child<QTableView>(window, "the_table")->horizontalHeader();
     QCOMPARE(header->sortIndicatorSection(), 3);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QVERIFY(header->isSectionHidden(6));
@@ -275,16 +278,16 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     window.show();
     scan(window, m_root, true);
     QTRY_COMPARE_WITH_TIMEOUT(window.table().rowCount(), m_recordings, 20000);
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     table->selectRow(2);
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 2), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(2, 1)));
     const RecordingInfoPtr record = window.table().recordAt(2);
     QVERIFY(window.player().recording());
     QCOMPARE(window.player().recording()->path, record->path);
     QVERIFY(window.table().isRowHighlighted(2));
 
     // A row outside the selection is not played.
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 5), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(5, 1)));
     QCOMPARE(window.player().recording()->path, record->path);
 
     // A call still being recorded is played live, yet stays out of the selection.
@@ -292,7 +295,7 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     while (live < window.table().rowCount() && !window.table().recordAt(live)->inProgress)
         ++live;
     QVERIFY2(live < window.table().rowCount(), "the demo folder has a call in progress");
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, live), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(live, 1)));
     QCOMPARE(window.player().recording()->path, window.table().recordAt(live)->path);
     QVERIFY(!table->selectionModel()->isRowSelected(live));
     QTRY_VERIFY(child<QLabel>(window.player(), "lblAudioPosition")->text().startsWith(QStringLiteral("LIVE ")));
@@ -317,7 +320,7 @@ void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
     QCOMPARE(entries.size(), 16);
     QVERIFY(entries.contains(QStringLiteral("Slower")) && entries.contains(QStringLiteral("Faster")));
 
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     QStringList rowMenu;
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
@@ -328,7 +331,7 @@ void tst_MainWindow::enterAndTheRowMenuPlayAndTheMenuShowsEveryShortcut()
         }
     });
     closer.start(20);
-    table->setCurrentCell(3, 1);
+    table->setCurrentIndex(table->model()->index(3, 1));
     Q_EMIT table->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(rowMenu.value(0), QStringLiteral("Play"));
 
@@ -394,7 +397,7 @@ void tst_MainWindow::stopAndTheEndClearThePlayingMark()
 
     // Whether the row's header, as the screen shows it, holds the playing
     // icon (green); the record's row may move while it plays (rows refresh).
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     const auto iconShown = [&window, table](const QString &path) {
         QHeaderView *header = table->verticalHeader();
         const int row = window.table().rowOf(path);
@@ -440,7 +443,10 @@ void tst_MainWindow::notesPaneEmptiesWithTheTable()
         if (!window.table().recordAt(row)->notes.isEmpty())
             withNotes = row;
     QVERIFY(withNotes >= 0);
-    child<QTableWidget>(window, "the_table")->setCurrentCell(withNotes, 1);
+    {
+        auto *table = child<QTableView>(window, "the_table");
+        table->setCurrentIndex(table->model()->index(withNotes, 1));
+    }
     auto *notes = child<QPlainTextEdit>(window, "txtNotesView");
     QTRY_COMPARE(notes->toPlainText(), window.table().recordAt(withNotes)->notes);
 
@@ -492,10 +498,10 @@ void tst_MainWindow::analyzeRereadsTheAnalysedRows()
     // Calls whose stored values lack what their openings hold: incoming ones
     // without a caller ID, outgoing ones without digits.
     enum { kDir = 2, kDtmf = 5, kCid = 6 };
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
     QStringList lacking;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
         const bool in = cell(row, kDir) == "IN" && cell(row, kCid).isEmpty();
         const bool out = cell(row, kDir) == "OUT" && cell(row, kDtmf).isEmpty();
         if (in || out) {
@@ -557,12 +563,54 @@ void tst_MainWindow::nameThatIsNotUtf8IsListedAndPlayed()
     const RecordingInfoPtr record = window.table().recordAt(0);
     QCOMPARE(localpath::toBytes(record->path), name);
 
-    auto *table = child<QTableWidget>(window, "the_table");
+    auto *table = child<QTableView>(window, "the_table");
     table->selectRow(0);
-    QMetaObject::invokeMethod(table, "cellDoubleClicked", Q_ARG(int, 0), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(0, 1)));
     QVERIFY(window.player().recording());
     QCOMPARE(window.player().recording()->path, record->path);
     QVERIFY(window.table().isRowHighlighted(0));
+}
+
+void tst_MainWindow::quickSearchFiltersTheListedRows()
+{
+    MainWindow window;
+    window.show();
+    // Earlier cases may have removed a recording: count what this scan lists.
+    scan(window, m_root, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scanner()->isScanning() && window.table().rowCount() > 0, 20000);
+    QTest::qWait(2 * MainWindow::kTableFeedIntervalMs);
+    const int total = window.table().rowCount();
+    const QString line = window.table().recordAt(0)->lineName;
+    int onLine = 0;
+    for (int row = 0; row < total; ++row)
+        onLine += window.table().recordAt(row)->lineName == line;
+    QVERIFY(onLine > 0 && onLine < total);
+
+    auto *search = child<QLineEdit>(window, "txtQuickSearch");
+    search->setFocus();
+    QTest::keyClicks(search, line.toUpper());
+    QCOMPARE(window.table().rowCount(), onLine);
+    window.updateUI();
+    QCOMPARE(window.statusBar()->currentMessage(), QString("%1 of %2 recordings").arg(onLine).arg(total));
+    // The listed rows are what the commands see.
+    child<QTableView>(window, "the_table")->selectAll();
+    QCOMPARE(int(window.table().selectedRecords().size()), onLine);
+    QTest::keyClick(search, Qt::Key_Escape);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(window.table().rowCount(), total);
+    window.updateUI();
+    QCOMPARE(window.statusBar()->currentMessage(), QString("Total recordings found: %1").arg(total));
+}
+
+void tst_MainWindow::rowLimitComesFromTheSettings()
+{
+    Settings::Preferences::saveMaxTableRows(5);
+    MainWindow window;
+    window.show();
+    scan(window, m_root, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scanner()->isScanning() && window.table().rowCount() == 5, 20000);
+    window.updateUI();
+    QVERIFY(child<QFrame>(window, "fraTooManyRecordings")->isVisible());
 }
 
 int main(int argc, char *argv[])
@@ -605,7 +653,7 @@ void tst_MainWindow::liveRowsFollowTheFolderAfterTheScan()
         return window.table().rowOf(QString::fromStdString(path.string()));
     };
     const auto text = [&](int row, int column) {
-        return child<QTableWidget>(window, "the_table")->model()->index(row, column).data().toString();
+        return child<QTableView>(window, "the_table")->model()->index(row, column).data().toString();
     };
 
     // The monitor sets up its watches on a thread of its own: a recording

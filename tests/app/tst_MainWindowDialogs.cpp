@@ -27,7 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 
@@ -117,11 +117,11 @@ void tst_MainWindowDialogs::cleanup()
 
 RecordingInfoPtr tst_MainWindowDialogs::selectRow(int row)
 {
-    QTableWidget *table = m_window->table().table();
+    QTableView *table = m_window->table().table();
     // Recordings still being written are not selectable; take the next that is.
-    while (row < table->rowCount() && m_window->table().recordAt(row)->inProgress)
+    while (row < table->model()->rowCount() && m_window->table().recordAt(row)->inProgress)
         ++row;
-    table->setCurrentCell(row, 1);
+    table->setCurrentIndex(table->model()->index(row, 1));
     table->selectRow(row);
     m_window->updateUI();
     return m_window->table().recordAt(row);

@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyle>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -40,12 +42,39 @@ std::vector<RecordingInfoPtr> makeRecords(int count)
     return records;
 }
 
-QStringList rowTexts(const QTableWidget &table, int row)
+QStringList rowTexts(const QTableView &table, int row)
 {
     QStringList texts;
-    for (int column = 0; column < table.columnCount(); ++column)
+    for (int column = 0; column < table.model()->columnCount(); ++column)
         texts << table.model()->index(row, column).data().toString();
     return texts;
+}
+
+QVariant cellData(const QTableView &table, int row, int column, int role = Qt::DisplayRole)
+{
+    return table.model()->index(row, column).data(role);
+}
+
+QString cellText(const QTableView &table, int row, int column)
+{
+    return cellData(table, row, column).toString();
+}
+
+Qt::ItemFlags cellFlags(const QTableView &table, int row, int column)
+{
+    return table.model()->flags(table.model()->index(row, column));
+}
+
+void setChecked(QTableView &table, int row, bool checked)
+{
+    QVERIFY(table.model()->setData(table.model()->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+}
+
+void selectRows(QTableView &table, int top, int bottom)
+{
+    QAbstractItemModel *model = table.model();
+    table.selectionModel()->select(
+        QItemSelection(model->index(top, 0), model->index(bottom, model->columnCount() - 1)), QItemSelectionModel::Select);
 }
 
 } // namespace
@@ -56,7 +85,7 @@ class RecordingsTableTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_table = std::make_unique<QTableWidget>();
+        m_table = std::make_unique<QTableView>();
         m_table->resize(900, 400);
         m_manager = std::make_unique<RecordingsTableWidgetManager>(m_table.get());
     }
@@ -123,9 +152,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(*m_table, 0),
             QStringList({"03/05/2024 12:00:00", "Line 1", "IN", "01:15", "(212) 555-0199", "", "", "", "a"}));
         for (int column = 0; column < RecordingsTableWidgetManager::ColumnCount; ++column) {
-            // Empty cells of a plain row have no item.
-            if (const QTableWidgetItem *cell = m_table->item(0, column))
-                QCOMPARE(cell->data(RecordingsTableWidgetManager::kPathRole).toString(), first->path);
+            QCOMPARE(cellData(*m_table, 0, column, RecordingsTableWidgetManager::kPathRole).toString(), first->path);
         }
 
         auto newer = std::make_shared<RecordingInfo>(*first);
@@ -133,7 +160,7 @@ private Q_SLOTS:
         newer->direction.reset();
         QVERIFY(!m_manager->addRecording(newer));
         QCOMPARE(m_manager->rowCount(), 1);
-        QCOMPARE(m_table->item(0, RecordingsTableWidgetManager::ColNotes)->text(), QStringLiteral("called back"));
+        QCOMPARE(cellText(*m_table, 0, RecordingsTableWidgetManager::ColNotes), QStringLiteral("called back"));
         QCOMPARE(rowTexts(*m_table, 0).at(RecordingsTableWidgetManager::ColDirection), QString());
         QCOMPARE(m_manager->recordAt(0), RecordingInfoPtr(newer));
 
@@ -173,13 +200,12 @@ private Q_SLOTS:
         m_manager->addRecording(recording);
         QCOMPARE(rowTexts(*m_table, 0), QStringList({"03/05/2024 12:00:00", "Line 1", "IN PROGRESS", "", "", "", "", "", ""}));
         for (int column = 0; column < RecordingsTableWidgetManager::ColumnCount; ++column) {
-            const QTableWidgetItem *cell = m_table->item(0, column);
-            QCOMPARE(cell->foreground().color(), QColor(255, 0, 0));
-            QVERIFY(cell->font().bold());
-            QVERIFY(!(cell->flags() & Qt::ItemIsSelectable));
+            QCOMPARE(cellData(*m_table, 0, column, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+            QVERIFY(cellData(*m_table, 0, column, Qt::FontRole).value<QFont>().bold());
+            QVERIFY(!(cellFlags(*m_table, 0, column) & Qt::ItemIsSelectable));
         }
-        QVERIFY(!(m_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable));
-        QVERIFY(!m_table->item(0, 0)->data(Qt::CheckStateRole).isValid());
+        QVERIFY(!(cellFlags(*m_table, 0, 0) & Qt::ItemIsUserCheckable));
+        QVERIFY(!cellData(*m_table, 0, 0, Qt::CheckStateRole).isValid());
         m_table->selectAll();
         QVERIFY(m_manager->selectedRecords().empty());
 
@@ -187,26 +213,28 @@ private Q_SLOTS:
         finished->inProgress = false;
         finished->length = 3725;
         m_manager->addRecording(finished);
-        QCOMPARE(m_table->item(0, RecordingsTableWidgetManager::ColDuration)->text(), QStringLiteral("01:02:05"));
+        QCOMPARE(cellText(*m_table, 0, RecordingsTableWidgetManager::ColDuration), QStringLiteral("01:02:05"));
         for (int column = 0; column < RecordingsTableWidgetManager::ColumnCount; ++column) {
-            const QTableWidgetItem *cell = m_table->item(0, column);
-            QVERIFY(cell->foreground().color() != QColor(255, 0, 0));
-            QVERIFY(!cell->font().bold());
-            QVERIFY(cell->flags() & Qt::ItemIsSelectable);
+            QVERIFY(!cellData(*m_table, 0, column, Qt::ForegroundRole).isValid());
+            QVERIFY(!cellData(*m_table, 0, column, Qt::FontRole).isValid());
+            QVERIFY(cellFlags(*m_table, 0, column) & Qt::ItemIsSelectable);
         }
-        QVERIFY(m_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
-        QCOMPARE(m_table->item(0, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(cellFlags(*m_table, 0, 0) & Qt::ItemIsUserCheckable);
+        QCOMPARE(cellData(*m_table, 0, 0, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     }
 
     void theTableRefusesTheRecordPastItsLimit()
     {
-        const auto records = makeRecords(RecordingsTableWidgetManager::kMaxRows - 1);
-        QCOMPARE(m_manager->addRecordings(records), RecordingsTableWidgetManager::kMaxRows - 1);
+        QCOMPARE(m_manager->maxRows(), RecordingsTableWidgetManager::kDefaultMaxRows);
+        constexpr int kMaxRows = 1500;
+        m_manager->setMaxRows(kMaxRows);
+        const auto records = makeRecords(kMaxRows - 1);
+        QCOMPARE(m_manager->addRecordings(records), kMaxRows - 1);
         QVERIFY(!m_manager->isFull());
         QCOMPARE(m_manager->addRecordings({makeRecord(QStringLiteral("last")), makeRecord(QStringLiteral("over"))}), 1);
         QVERIFY(m_manager->isFull());
         QVERIFY(!m_manager->addRecording(makeRecord(QStringLiteral("over"))));
-        QCOMPARE(m_manager->rowCount(), RecordingsTableWidgetManager::kMaxRows);
+        QCOMPARE(m_manager->rowCount(), kMaxRows);
         QCOMPARE(m_manager->rowOf(makeRecord(QStringLiteral("over"))->path), -1);
 
         // A full table still refreshes the rows it shows.
@@ -253,8 +281,8 @@ private Q_SLOTS:
             records.push_back(makeRecord(QString::fromLatin1(name)));
         m_manager->addRecordings(records);
         QVERIFY(m_manager->checkedRecords().empty());
-        m_table->item(2, 0)->setCheckState(Qt::Checked);
-        m_table->item(0, 0)->setCheckState(Qt::Checked);
+        setChecked(*m_table, 2, true);
+        setChecked(*m_table, 0, true);
         QCOMPARE(m_manager->checkedRecords(), std::vector<RecordingInfoPtr>({records[0], records[2]}));
     }
 
@@ -279,8 +307,8 @@ private Q_SLOTS:
         QVERIFY(m_manager->updateRecording(moved));
         QCOMPARE(m_manager->rowOf(moved->path), 0);
         QCOMPARE(rowTexts(*m_table, 0).mid(0, 2), QStringList({"03/05/2024 06:00:00", "Line 9"}));
-        QCOMPARE(m_table->item(0, RecordingsTableWidgetManager::ColNotes)->text(), QStringLiteral("at15"));
-        QCOMPARE(m_table->item(1, RecordingsTableWidgetManager::ColNotes)->text(), QStringLiteral("at7"));
+        QCOMPARE(cellText(*m_table, 0, RecordingsTableWidgetManager::ColNotes), QStringLiteral("at15"));
+        QCOMPARE(cellText(*m_table, 1, RecordingsTableWidgetManager::ColNotes), QStringLiteral("at7"));
     }
 
     void theMarkFollowsItsRowThroughSorting()
@@ -293,7 +321,9 @@ private Q_SLOTS:
         m_manager->highlightRow(0, true);
         QVERIFY(!m_manager->isRowHighlighted(1));
         QVERIFY(m_manager->isRowHighlighted(0));
-        QCOMPARE(m_table->item(0, 3)->foreground().color(), QColor(Qt::white));
+        QCOMPARE(cellData(*m_table, 0, 3, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
+        QCOMPARE(cellData(*m_table, 0, 3, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        QVERIFY(!cellData(*m_table, 1, 3, Qt::BackgroundRole).isValid());
 
         m_table->horizontalHeader()->setSortIndicator(RecordingsTableWidgetManager::ColDateTime, Qt::AscendingOrder);
         QTRY_VERIFY(m_table->isSortingEnabled());
@@ -321,8 +351,8 @@ private Q_SLOTS:
         QVERIFY(!helper.last());
 
         // Rows 0 to 2 and the row in progress, which cannot be selected.
-        m_table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, RecordingsTableWidgetManager::ColumnCount - 1), true);
-        m_table->setRangeSelected(QTableWidgetSelectionRange(4, 0, 4, RecordingsTableWidgetManager::ColumnCount - 1), true);
+        selectRows(*m_table, 0, 2);
+        selectRows(*m_table, 4, 4);
         QCOMPARE(m_manager->selectedRows(), QList<int>({0, 1, 2}));
         helper.rebuild();
         QCOMPARE(helper.first(), records[1]);
@@ -334,6 +364,10 @@ private Q_SLOTS:
         QCOMPARE(helper.last(), records[0]);
         QVERIFY(!helper.next(records[3]));
         QVERIFY(!helper.previous(nullptr));
+        // The player may hold an older state of a record, read again since with another start.
+        auto reread = std::make_shared<RecordingInfo>(*records[2]);
+        reread->start = kNoon.addDays(3);
+        QCOMPARE(helper.next(reread), records[0]);
     }
 
     void switchingTheTimeFormatRendersVisibleRows()
@@ -346,10 +380,11 @@ private Q_SLOTS:
             records.push_back(makeRecord(QString::number(i), QDateTime(kNoon.date(), QTime(13, 0))));
         m_manager->addRecordings(records);
         m_manager->setTimeFormat24(false);
-        QCOMPARE(m_table->item(0, 0)->text(), QStringLiteral("03/05/2024 01:00:00 PM"));
-        QCOMPARE(m_table->item(199, 0)->text(), QStringLiteral("03/05/2024 13:00:00"));
+        QCOMPARE(cellText(*m_table, 0, 0), QStringLiteral("03/05/2024 01:00:00 PM"));
         m_table->scrollToBottom();
-        QCOMPARE(m_table->item(199, 0)->text(), QStringLiteral("03/05/2024 01:00:00 PM"));
+        QCOMPARE(cellText(*m_table, 199, 0), QStringLiteral("03/05/2024 01:00:00 PM"));
+        m_manager->setTimeFormat24(true);
+        QCOMPARE(cellText(*m_table, 199, 0), QStringLiteral("03/05/2024 13:00:00"));
     }
 
     void theHeaderMenuNeverHidesTheLastColumn()
@@ -381,8 +416,346 @@ private Q_SLOTS:
         QCOMPARE(header->visualIndex(0), 0);
     }
 
+    void cellsAnswerEveryRole_data()
+    {
+        // A finished call, a call in progress, the playing row.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant none;
+        const QVariant red = QColor(255, 0, 0);
+        const QVariant white = QColor(Qt::white);
+        QTest::newRow("date text") << "done" << 0 << int(Qt::DisplayRole) << QVariant("03/05/2024 12:00:00");
+        QTest::newRow("date check box") << "done" << 0 << int(Qt::CheckStateRole) << QVariant(int(Qt::Unchecked));
+        QTest::newRow("date flags") << "done" << 0 << -1
+                                    << QVariant(int(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable));
+        QTest::newRow("line") << "done" << 1 << int(Qt::DisplayRole) << QVariant("Line 1");
+        QTest::newRow("line flags") << "done" << 1 << -1 << QVariant(int(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        QTest::newRow("no check box off the date") << "done" << 1 << int(Qt::CheckStateRole) << none;
+        QTest::newRow("direction out") << "done" << 2 << int(Qt::DisplayRole) << QVariant("OUT");
+        QTest::newRow("duration") << "done" << 3 << int(Qt::DisplayRole) << QVariant("01:01:00:00");
+        QTest::newRow("number grouped") << "done" << 4 << int(Qt::DisplayRole) << QVariant("555-1234");
+        QTest::newRow("dtmf grouped") << "done" << 5 << int(Qt::DisplayRole) << QVariant("1 (212) 555-0199");
+        QTest::newRow("cid short") << "done" << 6 << int(Qt::DisplayRole) << QVariant("1234");
+        QTest::newRow("cid name") << "done" << 7 << int(Qt::DisplayRole) << QVariant("ACME");
+        QTest::newRow("notes") << "done" << 8 << int(Qt::DisplayRole) << QVariant("done");
+        QTest::newRow("path on every cell") << "done" << 6 << RecordingsTableWidgetManager::kPathRole
+                                            << QVariant("/rec/Line 1/20240305/done.au");
+        QTest::newRow("plain text colour") << "done" << 4 << int(Qt::ForegroundRole) << none;
+        QTest::newRow("plain background") << "done" << 4 << int(Qt::BackgroundRole) << none;
+        QTest::newRow("live date") << "live" << 0 << int(Qt::DisplayRole) << QVariant("03/05/2024 12:00:00");
+        QTest::newRow("live no check box") << "live" << 0 << int(Qt::CheckStateRole) << none;
+        QTest::newRow("live flags") << "live" << 0 << -1 << QVariant(int(Qt::ItemIsEnabled));
+        QTest::newRow("live direction") << "live" << 2 << int(Qt::DisplayRole) << QVariant("IN PROGRESS");
+        QTest::newRow("live number hidden") << "live" << 4 << int(Qt::DisplayRole) << QVariant(QString());
+        QTest::newRow("live notes hidden") << "live" << 8 << int(Qt::DisplayRole) << QVariant(QString());
+        QTest::newRow("live red") << "live" << 5 << int(Qt::ForegroundRole) << red;
+        QTest::newRow("playing white") << "playing" << 5 << int(Qt::ForegroundRole) << white;
+        QTest::newRow("playing on red") << "playing" << 0 << int(Qt::BackgroundRole) << red;
+        QTest::newRow("playing keeps its text") << "playing" << 8 << int(Qt::DisplayRole) << QVariant("playing");
+    }
+    void cellsAnswerEveryRole()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, column);
+        QFETCH(int, role);
+        QFETCH(QVariant, expected);
+        auto record = makeRecord(kind);
+        record->direction = outgoing;
+        record->length = 90000;
+        record->number = QStringLiteral("5551234");
+        record->dtmf = QStringLiteral("12125550199");
+        record->cid = QStringLiteral("1234");
+        record->cidName = QStringLiteral("ACME");
+        record->inProgress = kind == QLatin1String("live");
+        m_manager->addRecording(record);
+        if (kind == QLatin1String("playing"))
+            m_manager->highlightRow(0, true);
+        QVariant actual = role < 0 ? QVariant(int(cellFlags(*m_table, 0, column))) : cellData(*m_table, 0, column, role);
+        if (actual.canConvert<QBrush>() && actual.metaType() == QMetaType::fromType<QBrush>())
+            actual = actual.value<QBrush>().color();
+        QCOMPARE(actual, expected);
+    }
+
+    void sortOrdersMatchAReferenceSort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        for (int column = 0; column < RecordingsTableWidgetManager::ColumnCount; ++column) {
+            for (bool ascending : {true, false}) {
+                const QByteArray name = RecordingsTableWidgetManager::columnTitles().at(column).toUtf8()
+                    + (ascending ? " up" : " down");
+                QTest::newRow(name.constData()) << column << ascending;
+            }
+        }
+    }
+    void sortOrdersMatchAReferenceSort()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        // Few distinct values, so that equal keys are common; mixed case.
+        const QStringList words = {"alpha", "Beta", "beta", "", "gamma", "ALPHA", "delta 2", "delta 10", "Ünsal"};
+        std::vector<RecordingInfoPtr> records;
+        for (int i = 0; i < 120; ++i) {
+            auto record = makeRecord(QStringLiteral("r%1").arg(i), kNoon.addSecs(qint64((i * 37) % 50) * 600));
+            record->lineName = words[(i * 7) % words.size()];
+            record->notes = words[(i * 5) % words.size()];
+            record->cidName = words[(i * 3) % words.size()];
+            record->number = QString::number((i * 7919) % 1000 * 1000003LL);
+            record->dtmf = i % 4 ? QString::number(i % 13) : QString();
+            record->cid = QString::number(i % 9);
+            record->length = (i * 53) % 400;
+            record->direction = i % 3 == 0 ? std::optional<direction_t>() : std::optional<direction_t>(direction_t(i % 2));
+            record->inProgress = i % 17 == 0;
+            records.push_back(record);
+        }
+        m_manager->addRecordings(records);
+        m_table->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_table->setSortingEnabled(true);
+
+        // What each column sorts by: dates and lengths as numbers, numbers
+        // by their digits, texts without regard to case.
+        const auto key = [column](const RecordingInfoPtr &r) -> std::pair<qint64, QString> {
+            using M = RecordingsTableWidgetManager;
+            switch (column) {
+            case M::ColDateTime:
+                return {r->start.toMSecsSinceEpoch(), {}};
+            case M::ColDuration:
+                return {r->inProgress ? -1 : r->length, {}};
+            case M::ColLine:
+                return {0, r->lineName.toCaseFolded()};
+            case M::ColDirection:
+                return {0, r->inProgress ? QStringLiteral("in progress") : !r->direction ? QString()
+                            : *r->direction == incoming                               ? QStringLiteral("in")
+                                                                                      : QStringLiteral("out")};
+            default:
+                break;
+            }
+            if (r->inProgress)
+                return {0, {}};
+            const QString *field[] = {nullptr, nullptr, nullptr, nullptr, &r->number, &r->dtmf, &r->cid, &r->cidName, &r->notes};
+            return {0, field[column]->toCaseFolded()};
+        };
+        const auto checkOrder = [&] {
+            std::vector<RecordingInfoPtr> expected = records;
+            std::stable_sort(expected.begin(), expected.end(),
+                [&key](const RecordingInfoPtr &a, const RecordingInfoPtr &b) { return key(a) < key(b); });
+            if (!ascending)
+                std::reverse(expected.begin(), expected.end());
+            QCOMPARE(m_manager->rowCount(), int(expected.size()));
+            for (int row = 0; row < m_manager->rowCount(); ++row) {
+                QCOMPARE(m_manager->recordAt(row)->path, expected[size_t(row)]->path);
+                QCOMPARE(m_manager->rowOf(expected[size_t(row)]->path), row);
+            }
+        };
+        checkOrder();
+
+        // Refreshes move their rows to their places, and lookups stay right.
+        for (const size_t changedAt : {size_t(5), size_t(0), size_t(119), size_t(60)}) {
+            auto changed = std::make_shared<RecordingInfo>(*records[changedAt]);
+            const QString word = words[(changedAt + 4) % size_t(words.size())];
+            changed->notes = changed->lineName = changed->cidName = word;
+            changed->start = kNoon.addSecs(qint64(changedAt % 7) * 600);
+            changed->length = qint64(changedAt % 11) * 40;
+            changed->number = changed->dtmf = changed->cid = QString::number(changedAt % 5);
+            changed->direction = outgoing;
+            QVERIFY(m_manager->updateRecording(changed));
+            records[changedAt] = changed;
+            checkOrder();
+        }
+    }
+
+    void selectionChecksAndTheMarkFollowTheirRecordsThroughASort()
+    {
+        std::vector<RecordingInfoPtr> records;
+        for (int hour : {15, 9, 11, 7, 13})
+            records.push_back(makeRecord(QStringLiteral("at%1").arg(hour), QDateTime(kNoon.date(), QTime(hour, 0))));
+        m_manager->addRecordings(records);
+        selectRows(*m_table, 0, 1); // at15, at9
+        setChecked(*m_table, 2, true); // at11
+        m_manager->highlightRow(4, true); // at13
+        QSignalSpy selectionChanged(m_manager.get(), &RecordingsTableWidgetManager::selectionChanged);
+
+        m_table->sortByColumn(RecordingsTableWidgetManager::ColDateTime, Qt::AscendingOrder);
+        m_table->setSortingEnabled(true);
+        QVERIFY(!selectionChanged.isEmpty());
+        QCOMPARE(m_manager->selectedRows(), QList<int>({1, 4}));
+        const auto byStart = m_manager->selectedRecordsByStart();
+        QCOMPARE(byStart.size(), size_t(2));
+        QCOMPARE(byStart[0].second, records[1]);
+        QCOMPARE(byStart[1].second, records[0]);
+        QCOMPARE(m_manager->checkedRecords(), std::vector<RecordingInfoPtr>({records[2]}));
+        QCOMPARE(cellData(*m_table, 2, 0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m_manager->highlightedRow(), 3);
+        // The playing icon goes with the mark; every other row shows the empty one.
+        const auto icon = [this](int row) {
+            return m_table->model()->headerData(row, Qt::Vertical, Qt::DecorationRole).value<QIcon>().cacheKey();
+        };
+        QVERIFY(icon(3) != icon(0));
+        QCOMPARE(icon(0), icon(4));
+
+        m_table->sortByColumn(RecordingsTableWidgetManager::ColDateTime, Qt::DescendingOrder);
+        QCOMPARE(m_manager->selectedRows(), QList<int>({0, 3}));
+        QCOMPARE(m_manager->highlightedRow(), 1);
+        QCOMPARE(m_manager->checkedRecords(), std::vector<RecordingInfoPtr>({records[2]}));
+    }
+
+    void removingARecordDropsItsRow()
+    {
+        std::vector<RecordingInfoPtr> records;
+        for (int hour : {15, 9, 11})
+            records.push_back(makeRecord(QStringLiteral("at%1").arg(hour), QDateTime(kNoon.date(), QTime(hour, 0))));
+        m_manager->addRecordings(records);
+        m_manager->highlightRow(1, true);
+        QVERIFY(m_manager->removeRecording(records[1]->path));
+        QVERIFY(!m_manager->removeRecording(records[1]->path));
+        QCOMPARE(m_manager->rowCount(), 2);
+        QCOMPARE(m_manager->highlightedRow(), -1);
+        QCOMPARE(m_manager->rowOf(records[2]->path), 1);
+        QCOMPARE(m_manager->rowOf(records[1]->path), -1);
+        // The path can come back.
+        QVERIFY(m_manager->addRecording(records[1]));
+        QCOMPARE(m_manager->rowOf(records[1]->path), 2);
+    }
+
+    void quickSearchListsTheMatchingRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty lists all") << "" << QStringList({"a", "b", "c", "d"});
+        QTest::newRow("number digits") << "5550199" << QStringList({"a"});
+        QTest::newRow("number as shown") << "(212) 555" << QStringList({"a"});
+        QTest::newRow("caller name, other case") << "acme" << QStringList({"b"});
+        QTest::newRow("dtmf") << "*72" << QStringList({"c"});
+        QTest::newRow("notes") << "CALLED BACK" << QStringList({"d"});
+        QTest::newRow("line") << "line 7" << QStringList({"c"});
+        QTest::newRow("non-ASCII, other case") << "MÜLLER" << QStringList({"b"});
+        QTest::newRow("common to all") << "line" << QStringList({"a", "b", "c", "d"});
+        QTest::newRow("nothing") << "zzz" << QStringList();
+        QTest::newRow("not the path") << "rec/" << QStringList();
+        QTest::newRow("not across fields") << "1acme" << QStringList();
+    }
+    void quickSearchListsTheMatchingRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        auto a = makeRecord(QStringLiteral("a"));
+        auto b = makeRecord(QStringLiteral("b"));
+        b->number = QStringLiteral("1");
+        b->cidName = QStringLiteral("Acme Müller");
+        auto c = makeRecord(QStringLiteral("c"));
+        c->number.clear();
+        c->dtmf = QStringLiteral("*725551234#");
+        c->lineName = QStringLiteral("Line 7");
+        auto d = makeRecord(QStringLiteral("d"));
+        d->number.clear();
+        d->notes = QStringLiteral("d: called back");
+        m_manager->addRecordings({a, b, c, d});
+        QLineEdit box;
+        m_manager->setSearchBox(&box);
+        box.setText(text);
+        QStringList listed;
+        for (int row = 0; row < m_manager->rowCount(); ++row)
+            listed << m_manager->recordAt(row)->notes.left(1);
+        QCOMPARE(listed, expected);
+        QCOMPARE(m_manager->recordCount(), 4);
+        QCOMPARE(m_manager->countText(), text.isEmpty() ? QStringLiteral("Total recordings found: 4")
+                                                        : QStringLiteral("%1 of 4 recordings").arg(expected.size()));
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(box.text().isEmpty());
+        QCOMPARE(m_manager->rowCount(), 4);
+    }
+
+    void quickSearchFollowsTypingRefreshesAndTheSelection()
+    {
+        std::vector<RecordingInfoPtr> records;
+        for (int i = 0; i < 6; ++i) {
+            auto record = makeRecord(QStringLiteral("n%1").arg(i), kNoon.addSecs(i * 60));
+            record->cidName = i % 2 ? QStringLiteral("Smith") : QStringLiteral("Smythe");
+            records.push_back(record);
+        }
+        m_manager->addRecordings(records);
+        m_table->sortByColumn(RecordingsTableWidgetManager::ColDateTime, Qt::DescendingOrder);
+        m_table->setSortingEnabled(true);
+        selectRows(*m_table, 0, 5);
+        setChecked(*m_table, 0, true); // n5
+        m_manager->highlightRow(m_manager->rowOf(records[3]->path), true);
+
+        // Narrowing letter by letter, then widening again: rows that were
+        // hidden come back unselected.
+        struct Step {
+            QString text;
+            int rows;
+            int selected;
+        };
+        for (const Step &step : std::vector<Step>{{"s", 6, 6}, {"sm", 6, 6}, {"smi", 3, 3}, {"smith", 3, 3}, {"smy", 3, 0},
+                 {"", 6, 0}, {"smith", 3, 0}}) {
+            m_manager->setSearchText(step.text);
+            QCOMPARE(m_manager->rowCount(), step.rows);
+            QCOMPARE(int(m_manager->selectedRecords().size()), step.selected);
+            for (int row = 1; row < step.rows; ++row)
+                QVERIFY(m_manager->recordAt(row - 1)->start > m_manager->recordAt(row)->start);
+        }
+        m_manager->setSearchText(QStringLiteral("smith"));
+        QCOMPARE(m_manager->recordAt(m_manager->highlightedRow()), RecordingInfoPtr(records[3]));
+        QCOMPARE(m_manager->checkedRecords(), std::vector<RecordingInfoPtr>({records[5]}));
+
+        // A refresh that no longer matches leaves the list, one that matches joins it in order.
+        auto renamed = std::make_shared<RecordingInfo>(*records[1]);
+        renamed->cidName = QStringLiteral("Jones");
+        m_manager->updateRecording(renamed);
+        QCOMPARE(m_manager->rowCount(), 2);
+        auto joined = std::make_shared<RecordingInfo>(*records[2]);
+        joined->cidName = QStringLiteral("Smith");
+        m_manager->updateRecording(joined);
+        QCOMPARE(m_manager->rowCount(), 3);
+        QCOMPARE(m_manager->rowOf(joined->path), 2);
+        // New records that match appear, the others wait for the search to change.
+        auto fresh = makeRecord(QStringLiteral("fresh"));
+        fresh->cidName = QStringLiteral("smith jr");
+        m_manager->addRecordings({fresh, makeRecord(QStringLiteral("other"))});
+        QCOMPARE(m_manager->rowCount(), 4);
+        QCOMPARE(m_manager->recordCount(), 8);
+        QVERIFY(m_manager->rowOf(fresh->path) >= 0);
+    }
+
+    void autosizeFitsHeadersWithTheirSortArrowAndBoldCells()
+    {
+        auto live = makeRecord(QStringLiteral("live"));
+        live->inProgress = true;
+        m_manager->addRecordings({live, makeRecord(QStringLiteral("x"))});
+        m_table->horizontalHeader()->setSortIndicatorShown(true);
+        m_manager->autosizeColumns();
+        QFont bold = m_table->font();
+        bold.setBold(true);
+        const QFontMetrics cellMetrics(bold);
+        QVERIFY(m_table->columnWidth(RecordingsTableWidgetManager::ColDirection)
+            > cellMetrics.horizontalAdvance(QStringLiteral("IN PROGRESS")) + 8);
+        const QFontMetrics headerMetrics(m_table->horizontalHeader()->font());
+        const int arrow = m_table->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, m_table->horizontalHeader());
+        for (const int column : {int(RecordingsTableWidgetManager::ColDuration), int(RecordingsTableWidgetManager::ColLine)}) {
+            const QString title = RecordingsTableWidgetManager::columnTitles().at(column);
+            QVERIFY2(m_table->columnWidth(column) >= headerMetrics.horizontalAdvance(title) + arrow + 8,
+                qPrintable(title));
+        }
+    }
+
+    void activatingARowInProgressStillReportsIt()
+    {
+        auto live = makeRecord(QStringLiteral("live"));
+        live->inProgress = true;
+        m_manager->addRecordings({makeRecord(QStringLiteral("x")), live});
+        QSignalSpy activated(m_manager.get(), &RecordingsTableWidgetManager::rowActivated);
+        // What the view reports for a double click or Enter on the row.
+        QMetaObject::invokeMethod(m_table.get(), "activated", Q_ARG(QModelIndex, m_table->model()->index(1, 3)));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first().toInt(), 1);
+        QVERIFY(!m_manager->hasSelection() || m_manager->selectedRows().isEmpty());
+    }
+
 private:
-    std::unique_ptr<QTableWidget> m_table;
+    std::unique_ptr<QTableView> m_table;
     std::unique_ptr<RecordingsTableWidgetManager> m_manager;
 };
 

@@ -1,0 +1,653 @@
+#include "RecordingsTableModel.h"
+
+#include "RecordingTextFormats.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+constexpr char kFieldSeparator = '\x1f';
+constexpr quint64 kSignBit = quint64(1) << 63;
+
+QString directionText(const std::optional<direction_t> &direction)
+{
+    if (!direction)
+        return {};
+    return *direction == incoming ? QStringLiteral("IN") : QStringLiteral("OUT");
+}
+
+const QString &inProgressText()
+{
+    static const QString text = QStringLiteral("IN PROGRESS");
+    return text;
+}
+
+/// The record's own text behind a column (a number before its grouping),
+/// or null for the columns made from other values.
+const QString *storedText(const RecordingInfo &record, int column)
+{
+    using M = RecordingsTableColumns;
+    switch (column) {
+    case M::ColLine:
+        return &record.lineName;
+    case M::ColNumber:
+        return &record.number;
+    case M::ColDtmf:
+        return &record.dtmf;
+    case M::ColCid:
+        return &record.cid;
+    case M::ColCidName:
+        return &record.cidName;
+    case M::ColNotes:
+        return &record.notes;
+    default:
+        return nullptr;
+    }
+}
+
+bool isPhoneNumber(int column)
+{
+    using M = RecordingsTableColumns;
+    return column == M::ColNumber || column == M::ColDtmf || column == M::ColCid;
+}
+
+/// A row in progress shows its line, "IN PROGRESS" and nothing else.
+bool hiddenWhileInProgress(const RecordingInfo &record, int column)
+{
+    return record.inProgress && column != RecordingsTableColumns::ColLine && column != RecordingsTableColumns::ColDateTime;
+}
+
+QString cellText(const RecordingInfo &record, int column, bool hours12)
+{
+    using M = RecordingsTableColumns;
+    if (hiddenWhileInProgress(record, column))
+        return column == M::ColDirection ? inProgressText() : QString();
+    if (column == M::ColDateTime)
+        return formatDateTime(record.start, !hours12);
+    if (column == M::ColDirection)
+        return directionText(record.direction);
+    if (column == M::ColDuration)
+        return record.length < 0 ? QString() : formatDuration(record.length, false);
+    const QString *text = storedText(record, column);
+    if (!text)
+        return {};
+    return isPhoneNumber(column) ? formatPhoneNumber(*text) : *text;
+}
+
+/// What a text column sorts by: the shown text, except that numbers sort by
+/// their digits rather than by their grouping.
+QStringView sortText(const RecordingInfo &record, int column)
+{
+    using M = RecordingsTableColumns;
+    static const QString in = QStringLiteral("IN");
+    static const QString out = QStringLiteral("OUT");
+    if (hiddenWhileInProgress(record, column))
+        return column == M::ColDirection ? QStringView(inProgressText()) : QStringView();
+    if (column == M::ColDirection)
+        return record.direction ? QStringView(*record.direction == incoming ? in : out) : QStringView();
+    const QString *text = storedText(record, column);
+    return text ? QStringView(*text) : QStringView();
+}
+
+/// The first twelve case-folded characters, so that nearly every comparison
+/// while sorting is a comparison of three integers.
+constexpr qsizetype kPrefixChars = 12;
+
+RecordingsTableModel::SortKey textPrefix(QStringView text)
+{
+    RecordingsTableModel::SortKey key{};
+    const qsizetype count = std::min(text.size(), kPrefixChars);
+    for (qsizetype i = 0; i < count; ++i)
+        key[size_t(i / 4)] |= quint64(QChar::toCaseFolded(text[i].unicode())) << (48 - 16 * (i % 4));
+    return key;
+}
+
+bool isDateOrLength(int column)
+{
+    return column == RecordingsTableColumns::ColDateTime || column == RecordingsTableColumns::ColDuration;
+}
+
+RecordingsTableModel::SortKey sortPrefix(const RecordingInfo &record, qint64 startKey, int column)
+{
+    using M = RecordingsTableColumns;
+    // Flipping the sign bit orders signed numbers as unsigned ones.
+    if (column == M::ColDateTime)
+        return {quint64(startKey) ^ kSignBit, 0, 0};
+    if (column == M::ColDuration)
+        return {quint64(record.inProgress ? qint64(-1) : record.length) ^ kSignBit, 0, 0};
+    return textPrefix(sortText(record, column));
+}
+
+/// Whether equal prefixes leave the order to the rest of the texts: a text
+/// shorter than the prefix ends inside it, where the other one then ends too.
+bool reachesBeyondPrefix(QStringView text)
+{
+    return text.size() >= kPrefixChars;
+}
+
+/// For texts whose prefixes are equal: the order of the whole texts, 0 when equal.
+int compareBeyondPrefix(QStringView a, QStringView b)
+{
+    if (!reachesBeyondPrefix(a) || !reachesBeyondPrefix(b))
+        return 0;
+    return a.mid(kPrefixChars).compare(b.mid(kPrefixChars), Qt::CaseInsensitive);
+}
+
+void appendFolded(std::string &corpus, const QString &text)
+{
+    corpus += text.toCaseFolded().toStdString();
+    corpus += kFieldSeparator;
+}
+
+} // namespace
+
+RecordingsTableModel::RecordingsTableModel(QObject *parent)
+    : QAbstractTableModel(parent),
+      m_playingIcon(QStringLiteral(":/icons/audio/side_playing.png")),
+      m_emptyIcon(QStringLiteral(":/icons/audio/side_empty.png"))
+{
+    m_boldFont.setBold(true);
+}
+
+RecordingsTableModel::~RecordingsTableModel() = default;
+
+QStringList RecordingsTableModel::columnTitles()
+{
+    return {QStringLiteral("Date/Time"), QStringLiteral("Line"), QStringLiteral("Dir"), QStringLiteral("Duration"),
+        QStringLiteral("Number"), QStringLiteral("DTMF"), QStringLiteral("CID"), QStringLiteral("CID Name"),
+        QStringLiteral("Notes")};
+}
+
+int RecordingsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RecordingsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(ColumnCount);
+}
+
+QVariant RecordingsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int id = idAt(index.row());
+    const Entry &entry = m_entries[size_t(id)];
+    const RecordingInfo &record = *entry.record;
+    const bool marked = id == m_markedId;
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(record, index.column(), m_hours12);
+    case kPathRole:
+        return record.path.isEmpty() ? QVariant() : QVariant(record.path);
+    case Qt::CheckStateRole:
+        if (index.column() != ColDateTime || record.inProgress)
+            return {};
+        return int(entry.checked ? Qt::Checked : Qt::Unchecked);
+    case Qt::ForegroundRole:
+        if (marked)
+            return QBrush(Qt::white);
+        return record.inProgress ? QVariant(QBrush(kRed)) : QVariant();
+    case Qt::BackgroundRole:
+        return marked ? QVariant(QBrush(kRed)) : QVariant();
+    case Qt::FontRole:
+        return record.inProgress ? QVariant(m_boldFont) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool RecordingsTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != ColDateTime || index.row() >= rowCount())
+        return false;
+    Entry &entry = m_entries[size_t(idAt(index.row()))];
+    if (entry.record->inProgress)
+        return false;
+    const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
+    if (entry.checked != checked) {
+        entry.checked = checked;
+        Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    }
+    return true;
+}
+
+QVariant RecordingsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+            return columnTitles().at(section);
+        return {};
+    }
+    if (role == Qt::DisplayRole)
+        return section + 1;
+    if (role == Qt::DecorationRole)
+        return section == markedRow() ? m_playingIcon : m_emptyIcon;
+    return {};
+}
+
+Qt::ItemFlags RecordingsTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return Qt::NoItemFlags;
+    // Asked for every cell of a selected column: no record is read.
+    const bool inProgress = m_entries[size_t(idAt(index.row()))].inProgress;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (!inProgress)
+        flags |= Qt::ItemIsSelectable;
+    // The date cell shows its check box exactly while it is user-checkable.
+    if (index.column() == ColDateTime && !inProgress)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool RecordingsTableModel::lessThan(int left, int right) const
+{
+    if (m_sortOrder == Qt::DescendingOrder)
+        std::swap(left, right);
+    const Entry &a = m_entries[size_t(left)];
+    const Entry &b = m_entries[size_t(right)];
+    const SortKey prefixA = sortPrefix(*a.record, a.startKey, m_sortColumn);
+    const SortKey prefixB = sortPrefix(*b.record, b.startKey, m_sortColumn);
+    if (prefixA != prefixB)
+        return prefixA < prefixB;
+    if (!isDateOrLength(m_sortColumn)) {
+        const int order = compareBeyondPrefix(sortText(*a.record, m_sortColumn), sortText(*b.record, m_sortColumn));
+        if (order != 0)
+            return order < 0;
+    }
+    // Equal keys keep a fixed order, so that a sort is repeatable.
+    return left < right;
+}
+
+void RecordingsTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_sorted = true;
+    std::vector<SortItem> items;
+    items.reserve(m_all.size());
+    bool anyLong = false;
+    for (const int id : m_all) {
+        const Entry &entry = m_entries[size_t(id)];
+        const bool isLong = !isDateOrLength(column) && reachesBeyondPrefix(sortText(*entry.record, column));
+        anyLong = anyLong || isLong;
+        items.push_back({sortPrefix(*entry.record, entry.startKey, column), id, isLong});
+    }
+    // First by the keys alone, without reading a record; then, where equal
+    // keys hold longer texts, those runs by the rest of their texts.
+    const auto byKey = [](const SortItem &a, const SortItem &b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
+    };
+    std::sort(items.begin(), items.end(), byKey);
+    const auto byText = [this, column](const SortItem &a, const SortItem &b) {
+        const int order = compareBeyondPrefix(
+            sortText(*m_entries[size_t(a.id)].record, column), sortText(*m_entries[size_t(b.id)].record, column));
+        return order != 0 ? order < 0 : a.id < b.id;
+    };
+    for (auto run = items.begin(); anyLong && run != items.end();) {
+        auto end = run + 1;
+        bool runLong = run->isLong;
+        while (end != items.end() && end->prefix == run->prefix) {
+            runLong = runLong || end->isLong;
+            ++end;
+        }
+        if (runLong && end - run > 1)
+            std::sort(run, end, byText);
+        run = end;
+    }
+    // The descending order is the ascending one read backwards, equal keys included.
+    if (order == Qt::DescendingOrder)
+        std::reverse(items.begin(), items.end());
+    for (size_t i = 0; i < items.size(); ++i)
+        m_all[i] = items[i].id;
+    relayout(m_searchNeedle.empty() ? m_all : filtered(m_all), QAbstractItemModel::VerticalSortHint);
+}
+
+size_t RecordingsTableModel::placeOf(const std::vector<int> &order, int id) const
+{
+    // `order` is sorted except for `id` itself: its place among the others.
+    const auto at = std::find(order.begin(), order.end(), id);
+    const auto less = [this](int a, int b) { return lessThan(a, b); };
+    if (at != order.begin() && lessThan(id, *(at - 1)))
+        return size_t(std::lower_bound(order.begin(), at, id, less) - order.begin());
+    if (at != order.end() && at + 1 != order.end() && lessThan(*(at + 1), id))
+        return size_t(std::lower_bound(at + 1, order.end(), id, less) - order.begin()) - 1;
+    return size_t(at - order.begin());
+}
+
+void RecordingsTableModel::moveRow(int id)
+{
+    const auto moveWithin = [](std::vector<int> &order, size_t from, size_t to) {
+        if (from < to)
+            std::rotate(order.begin() + std::ptrdiff_t(from), order.begin() + std::ptrdiff_t(from) + 1,
+                order.begin() + std::ptrdiff_t(to) + 1);
+        else if (to < from)
+            std::rotate(order.begin() + std::ptrdiff_t(to), order.begin() + std::ptrdiff_t(from),
+                order.begin() + std::ptrdiff_t(from) + 1);
+    };
+    const size_t allFrom = size_t(std::find(m_all.begin(), m_all.end(), id) - m_all.begin());
+    moveWithin(m_all, allFrom, placeOf(m_all, id));
+
+    const int row = m_rowOfId[size_t(id)];
+    if (row < 0)
+        return;
+    const size_t to = placeOf(m_rows, id);
+    if (to == size_t(row))
+        return;
+    // Qt counts the destination before the row leaves.
+    beginMoveRows(QModelIndex(), row, row, QModelIndex(), int(to > size_t(row) ? to + 1 : to));
+    moveWithin(m_rows, size_t(row), to);
+    renumber(std::min(size_t(row), to), std::max(size_t(row), to) + 1);
+    endMoveRows();
+}
+
+void RecordingsTableModel::renumber(size_t from, size_t to)
+{
+    for (size_t row = from; row < to; ++row)
+        m_rowOfId[size_t(m_rows[row])] = int(row);
+}
+
+void RecordingsTableModel::relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint)
+{
+    Q_EMIT layoutAboutToBeChanged({}, hint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> ids;
+    ids.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        ids.push_back(index.row() < rowCount() ? idAt(index.row()) : -1);
+    for (const int id : m_rows)
+        m_rowOfId[size_t(id)] = -1;
+    m_rows = std::move(rows);
+    renumber(0, m_rows.size());
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = ids[size_t(i)] < 0 ? -1 : m_rowOfId[size_t(ids[size_t(i)])];
+        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, hint);
+}
+
+void RecordingsTableModel::storeSearchText(Entry &entry)
+{
+    const RecordingInfo &record = *entry.record;
+    const size_t offset = m_searchCorpus.size();
+    appendFolded(m_searchCorpus, record.lineName);
+    // Numbers match as stored and as shown.
+    for (const QString *number : {&record.number, &record.dtmf, &record.cid}) {
+        if (number->isEmpty())
+            continue;
+        appendFolded(m_searchCorpus, *number);
+        const QString shown = formatPhoneNumber(*number);
+        if (shown != *number)
+            appendFolded(m_searchCorpus, shown);
+    }
+    appendFolded(m_searchCorpus, record.cidName);
+    appendFolded(m_searchCorpus, record.notes);
+    entry.searchOffset = quint32(offset);
+    entry.searchLength = quint32(m_searchCorpus.size() - offset);
+}
+
+bool RecordingsTableModel::matches(const Entry &entry) const
+{
+    if (m_searchNeedle.empty())
+        return true;
+    return memmem(m_searchCorpus.data() + entry.searchOffset, entry.searchLength, m_searchNeedle.data(),
+               m_searchNeedle.size())
+        != nullptr;
+}
+
+std::vector<int> RecordingsTableModel::filtered(const std::vector<int> &candidates) const
+{
+    std::vector<int> rows;
+    rows.reserve(candidates.size());
+    for (const int id : candidates) {
+        if (matches(m_entries[size_t(id)]))
+            rows.push_back(id);
+    }
+    return rows;
+}
+
+void RecordingsTableModel::compactSearchText()
+{
+    // Refreshed records leave their old text behind; drop it once it is half the corpus.
+    if (m_searchGarbage * 2 < m_searchCorpus.size() && m_searchCorpus.size() < std::numeric_limits<quint32>::max() / 2)
+        return;
+    std::string compact;
+    compact.reserve(m_searchCorpus.size() - m_searchGarbage);
+    for (Entry &entry : m_entries) {
+        if (!entry.record)
+            continue;
+        const size_t offset = compact.size();
+        compact.append(m_searchCorpus, entry.searchOffset, entry.searchLength);
+        entry.searchOffset = quint32(offset);
+    }
+    m_searchCorpus = std::move(compact);
+    m_searchGarbage = 0;
+}
+
+int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fresh)
+{
+    std::vector<int> listed;
+    int added = 0;
+    for (const RecordingInfoPtr &record : fresh) {
+        if (!record || m_idOfPath.contains(record->path))
+            continue;
+        int id;
+        if (!m_freeIds.empty()) {
+            id = m_freeIds.back();
+            m_freeIds.pop_back();
+        } else {
+            id = int(m_entries.size());
+            m_entries.emplace_back();
+            m_rowOfId.push_back(-1);
+        }
+        Entry &entry = m_entries[size_t(id)];
+        entry = Entry{record, record->start.toMSecsSinceEpoch()};
+        entry.inProgress = record->inProgress;
+        storeSearchText(entry);
+        m_idOfPath.insert(record->path, id);
+        m_all.push_back(id);
+        if (matches(entry))
+            listed.push_back(id);
+        ++added;
+    }
+    if (!listed.empty()) {
+        const size_t first = m_rows.size();
+        beginInsertRows(QModelIndex(), int(first), int(first + listed.size() - 1));
+        m_rows.insert(m_rows.end(), listed.begin(), listed.end());
+        renumber(first, m_rows.size());
+        endInsertRows();
+    }
+    if (added > 0)
+        m_sorted = false;
+    return added;
+}
+
+bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
+{
+    if (!record)
+        return false;
+    const auto found = m_idOfPath.constFind(record->path);
+    if (found == m_idOfPath.cend())
+        return false;
+    const int id = *found;
+    Entry &entry = m_entries[size_t(id)];
+    if (entry.record == record || *entry.record == *record)
+        return true;
+    entry.record = record;
+    entry.startKey = record->start.toMSecsSinceEpoch();
+    entry.inProgress = record->inProgress;
+    m_searchGarbage += entry.searchLength;
+    storeSearchText(entry);
+    compactSearchText();
+
+    const bool listed = m_rowOfId[size_t(id)] >= 0;
+    const bool wanted = matches(entry);
+    if (listed && !wanted)
+        removeListedRow(id);
+    else if (!listed && wanted)
+        insertListedRow(id);
+    else if (m_sorted)
+        moveRow(id);
+    const int row = m_rowOfId[size_t(id)];
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return true;
+}
+
+void RecordingsTableModel::insertListedRow(int id)
+{
+    if (m_sorted) {
+        const size_t allFrom = size_t(std::find(m_all.begin(), m_all.end(), id) - m_all.begin());
+        const size_t allTo = placeOf(m_all, id);
+        m_all.erase(m_all.begin() + std::ptrdiff_t(allFrom));
+        m_all.insert(m_all.begin() + std::ptrdiff_t(allTo), id);
+    }
+    const auto less = [this](int a, int b) { return lessThan(a, b); };
+    const size_t row = m_sorted ? size_t(std::lower_bound(m_rows.begin(), m_rows.end(), id, less) - m_rows.begin())
+                                : m_rows.size();
+    beginInsertRows(QModelIndex(), int(row), int(row));
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(row), id);
+    renumber(row, m_rows.size());
+    endInsertRows();
+}
+
+void RecordingsTableModel::removeListedRow(int id)
+{
+    const int row = m_rowOfId[size_t(id)];
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    m_rowOfId[size_t(id)] = -1;
+    renumber(size_t(row), m_rows.size());
+    endRemoveRows();
+}
+
+bool RecordingsTableModel::removeRecord(const QString &path)
+{
+    const auto found = m_idOfPath.constFind(path);
+    if (found == m_idOfPath.cend())
+        return false;
+    const int id = *found;
+    if (m_rowOfId[size_t(id)] >= 0)
+        removeListedRow(id);
+    m_all.erase(std::find(m_all.begin(), m_all.end(), id));
+    if (m_markedId == id)
+        m_markedId = -1;
+    m_searchGarbage += m_entries[size_t(id)].searchLength;
+    m_entries[size_t(id)] = Entry{};
+    m_freeIds.push_back(id);
+    m_idOfPath.erase(found);
+    compactSearchText();
+    return true;
+}
+
+void RecordingsTableModel::clear()
+{
+    beginResetModel();
+    m_entries.clear();
+    m_freeIds.clear();
+    m_idOfPath.clear();
+    m_all.clear();
+    m_rows.clear();
+    m_rowOfId.clear();
+    m_searchCorpus.clear();
+    m_searchGarbage = 0;
+    m_markedId = -1;
+    m_sorted = false;
+    endResetModel();
+}
+
+RecordingInfoPtr RecordingsTableModel::recordAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    return m_entries[size_t(idAt(row))].record;
+}
+
+int RecordingsTableModel::rowOf(const QString &path) const
+{
+    const auto found = m_idOfPath.constFind(path);
+    return found == m_idOfPath.cend() ? -1 : m_rowOfId[size_t(*found)];
+}
+
+qint64 RecordingsTableModel::startKeyAt(int row) const
+{
+    return row < 0 || row >= rowCount() ? 0 : m_entries[size_t(idAt(row))].startKey;
+}
+
+bool RecordingsTableModel::isSelectable(int row) const
+{
+    return row >= 0 && row < rowCount() && !m_entries[size_t(idAt(row))].inProgress;
+}
+
+bool RecordingsTableModel::isChecked(int row) const
+{
+    return row >= 0 && row < rowCount() && m_entries[size_t(idAt(row))].checked;
+}
+
+std::vector<RecordingInfoPtr> RecordingsTableModel::listedRecords(bool checkedOnly) const
+{
+    std::vector<RecordingInfoPtr> records;
+    if (!checkedOnly)
+        records.reserve(m_rows.size());
+    for (const int id : m_rows) {
+        const Entry &entry = m_entries[size_t(id)];
+        if (!checkedOnly || (entry.checked && !entry.record->inProgress))
+            records.push_back(entry.record);
+    }
+    return records;
+}
+
+void RecordingsTableModel::setHours12(bool on)
+{
+    if (m_hours12 == on)
+        return;
+    m_hours12 = on;
+    // The view asks again for what it shows, which is the visible rows only.
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, ColDateTime), index(rowCount() - 1, ColDateTime), {Qt::DisplayRole});
+}
+
+void RecordingsTableModel::setMarkedRow(int row)
+{
+    const int previous = markedRow();
+    m_markedId = row >= 0 && row < rowCount() ? idAt(row) : -1;
+    for (const int changed : {previous, markedRow()}) {
+        if (changed < 0)
+            continue;
+        Q_EMIT dataChanged(index(changed, 0), index(changed, ColumnCount - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, changed, changed);
+    }
+}
+
+int RecordingsTableModel::markedRow() const
+{
+    return m_markedId < 0 ? -1 : m_rowOfId[size_t(m_markedId)];
+}
+
+void RecordingsTableModel::setSearchText(const QString &text)
+{
+    std::string needle = text.toCaseFolded().toStdString();
+    m_searchText = text;
+    if (needle == m_searchNeedle)
+        return;
+    // A longer text that contains the previous one can only narrow the rows.
+    const bool narrowing = !m_searchNeedle.empty() && needle.find(m_searchNeedle) != std::string::npos;
+    m_searchNeedle = std::move(needle);
+    if (m_searchNeedle.empty())
+        relayout(m_all, QAbstractItemModel::NoLayoutChangeHint);
+    else
+        relayout(filtered(narrowing ? m_rows : m_all), QAbstractItemModel::NoLayoutChangeHint);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "RecordingInfo.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <string>
+#include <vector>
+
+/// The recordings table's columns by logical index.
+struct RecordingsTableColumns {
+    enum Column : int {
+        ColDateTime = 0,
+        ColLine,
+        ColDirection,
+        ColDuration,
+        ColNumber,
+        ColDtmf,
+        ColCid,
+        ColCidName,
+        ColNotes,
+        ColumnCount
+    };
+};
+
+/// The recordings as a table: one row per shared record, no per-cell
+/// objects. Texts are made when asked for; what sorting and searching need
+/// is computed once per record. The rows are the records that match the
+/// quick search, in the current sort order; records keep a fixed slot, so a
+/// path finds its row in constant time however the rows move.
+/// User-interface thread only.
+class RecordingsTableModel : public QAbstractTableModel, public RecordingsTableColumns {
+    Q_OBJECT
+public:
+    /// Every cell answers its recording's path in this role.
+    static constexpr int kPathRole = Qt::UserRole;
+
+    explicit RecordingsTableModel(QObject *parent = nullptr);
+    ~RecordingsTableModel() override;
+
+    static QStringList columnTitles();
+    /// What rows sort by before their whole texts are compared.
+    using SortKey = std::array<quint64, 3>;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    /// Sorts every record now and keeps the order for later updates.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    /// Appends records whose paths have no row yet; the order is restored by
+    /// the next `sort`. Returns how many were added.
+    int appendRecords(const std::vector<RecordingInfoPtr> &fresh);
+    /// Replaces the record of the same path; false when there is none. In a
+    /// sorted table the row moves to its place at once.
+    bool updateRecord(const RecordingInfoPtr &record);
+    bool removeRecord(const QString &path);
+    void clear();
+    /// Until the next `sort`, rows are appended at the bottom.
+    void suspendSorting() { m_sorted = false; }
+    bool isSorted() const { return m_sorted; }
+
+    bool contains(const QString &path) const { return m_idOfPath.contains(path); }
+    /// Every record, whether the quick search shows it or not.
+    int recordCount() const { return int(m_idOfPath.size()); }
+    RecordingInfoPtr recordAt(int row) const;
+    /// The row showing `path`, or -1.
+    int rowOf(const QString &path) const;
+    /// The record's start as milliseconds since the epoch, computed once.
+    qint64 startKeyAt(int row) const;
+    bool isChecked(int row) const;
+    /// Whether the row can be selected: false while its recording is in progress.
+    bool isSelectable(int row) const;
+    /// The records of the listed rows, top to bottom (all of them, or the checked ones).
+    std::vector<RecordingInfoPtr> listedRecords(bool checkedOnly) const;
+
+    void setHours12(bool on);
+    /// The playing row, or -1 for none.
+    void setMarkedRow(int row);
+    int markedRow() const;
+
+    /// Lists only the records whose number, caller-ID name, DTMF, notes or
+    /// line contain `text`, ignoring case; an empty text lists them all.
+    void setSearchText(const QString &text);
+    QString searchText() const { return m_searchText; }
+
+private:
+    struct Entry {
+        RecordingInfoPtr record;
+        qint64 startKey = 0;
+        quint32 searchOffset = 0;
+        quint32 searchLength = 0;
+        bool checked = false;
+        bool inProgress = false; ///< a copy: asking the record costs a memory access per row
+    };
+    struct SortItem {
+        SortKey prefix;
+        int id;
+        bool isLong; ///< the text goes on beyond the prefix
+    };
+
+    int idAt(int row) const { return m_rows[size_t(row)]; }
+    void storeSearchText(Entry &entry);
+    bool matches(const Entry &entry) const;
+    bool lessThan(int left, int right) const;
+    /// Rows the record lies before in `order`, by the current sort.
+    size_t placeOf(const std::vector<int> &order, int id) const;
+    /// Shows `rows` in place of the current rows, keeping selections and
+    /// other persistent indexes on their records.
+    void relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint);
+    void renumber(size_t from, size_t to);
+    std::vector<int> filtered(const std::vector<int> &candidates) const;
+    void moveRow(int id);
+    void insertListedRow(int id);
+    void removeListedRow(int id);
+    void compactSearchText();
+
+    std::vector<Entry> m_entries;
+    std::vector<int> m_freeIds;
+    QHash<QString, int> m_idOfPath;
+    std::vector<int> m_all; ///< every id, in display order
+    std::vector<int> m_rows; ///< the listed ids, in display order
+    std::vector<int> m_rowOfId; ///< -1 for a record not listed
+    std::string m_searchCorpus; ///< every record's searchable text, folded, UTF-8
+    size_t m_searchGarbage = 0;
+    QString m_searchText;
+    std::string m_searchNeedle;
+
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sorted = false;
+    int m_markedId = -1;
+    bool m_hours12 = false;
+    QFont m_boldFont;
+    const QIcon m_playingIcon;
+    const QIcon m_emptyIcon;
+};
