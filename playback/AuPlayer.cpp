@@ -1,6 +1,7 @@
 #include "AuPlayer.h"
 
 #include "AuConverterIODevice.h"
+#include "ThreadHandOver.h"
 
 #include <QAudioSink>
 #include <QDebug>
@@ -108,6 +109,8 @@ void AuPlayer::startOutput()
     m_output->setBufferSize(kBufferBytes);
     m_deliveredAtStart = m_decoder->deliveredBytes();
     m_lastProcessed = -1;
+    // The output's sound-server thread asks the decoder whether it is at its end.
+    threadHandOver::handOverFrom(m_decoder);
     m_output->start(m_decoder);
 }
 

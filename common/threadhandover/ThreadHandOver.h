@@ -1,8 +1,8 @@
 #pragma once
 
-// Qt's thread pool, QThread::wait() and QSemaphore order one thread's work
-// after another's through locks of Qt's own (futexes) that ThreadSanitizer
-// cannot see, as Qt is not built with it. Where our code relies on such a
+// Qt's thread pool, its semaphores and its sound output order one thread's
+// work after another's through locks that ThreadSanitizer cannot see, as Qt
+// and the sound library are not built with it. Where our code relies on such a
 // hand-over for the order of its own memory accesses, it marks both ends:
 // handOverFrom(token) on the giving thread before the hand-over, handOverTo
 // (same token) on the taking thread after it. Outside the TSan build both
