@@ -6,10 +6,32 @@
 
 #include <exception>
 
-OpThread::OpThread(std::shared_ptr<RecordingsOperation> operation, QObject *parent)
-    : QThread(parent)
-    , m_operation(std::move(operation))
+OpThread::OpThread(std::shared_ptr<RecordingsOperation> operation)
+    : m_operation(std::move(operation))
 {
+}
+
+OpThread::~OpThread()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void OpThread::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+bool OpThread::waitForEnd(std::chrono::milliseconds timeout)
+{
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_endCondition.wait_for(lock, timeout, [this] { return m_ended; }))
+            return false;
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    return true;
 }
 
 void OpThread::run()
@@ -25,4 +47,7 @@ void OpThread::run()
         qWarning() << "Operation" << m_operation->title() << "threw an unknown exception";
         m_operation->setResult(false, QStringLiteral("Unknown error"));
     }
+    std::lock_guard lock(m_lock);
+    m_ended = true;
+    m_endCondition.notify_all();
 }

@@ -92,7 +92,8 @@ void RecordingsOperation::serviceGuiCall()
     }
     std::lock_guard lock(m_callLock);
     m_callResult = std::move(result);
-    m_callException = failure;
+    // Handed over whole: the operation thread alone frees what it rethrows.
+    m_callException = std::move(failure);
     m_callServed = true;
     m_callCondition.notify_all();
 }

@@ -5,14 +5,13 @@
 #include "dlgOperationProgress.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 
 namespace {
 
 // Waiting on the thread between rounds paces the loop: the interface stays
 // lively without spinning a core, and the loop leaves as soon as the thread ends.
-constexpr int kPollIntervalMs = 15;
+constexpr std::chrono::milliseconds kPollInterval {15};
 
 void pollOnce(dlgOperationProgress &dialog, RecordingsOperation &operation)
 {
@@ -39,10 +38,10 @@ bool runRecordingsOperation(QWidget *parent, std::shared_ptr<RecordingsOperation
     dialog.show();
 
     OpThread thread(operation);
-    thread.start(QThread::InheritPriority);
+    thread.start();
     do {
         pollOnce(dialog, *operation);
-    } while (!thread.wait(QDeadlineTimer(kPollIntervalMs)));
+    } while (!thread.waitForEnd(kPollInterval));
     // Show where the operation ended before any message covers the dialog.
     pollOnce(dialog, *operation);
 

@@ -1,5 +1,7 @@
 #include "Task.h"
 
+#include "ThreadHandOver.h"
+
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -39,6 +41,7 @@ bool Task::start()
         // Kept until the body starts, so that terminate() can take it back
         // from the queue. Started under the lock: the body waits for it below.
         m_queued = QRunnable::create([this] { runLaunch(); });
+        threadHandOver::handOverFrom(this);
         m_pool->start(m_queued);
     }
     return true;
@@ -46,6 +49,7 @@ bool Task::start()
 
 void Task::runLaunch()
 {
+    threadHandOver::handOverTo(this);
     {
         std::lock_guard lock(m_lock);
         m_queued = nullptr; // the pool deletes it after this body

@@ -4,10 +4,12 @@
 
 #include "LocalPath.h"
 #include "ProgramSettings.h"
+#include "Task.h"
 #include "xavRecording.h"
 
 #include <QMessageBox>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
 
 namespace {
 
@@ -54,6 +56,36 @@ QString integrityOf(const std::string &path)
 
 } // namespace
 
+/// Checks the seal on a pool thread, with a recording object of its own
+/// (they are not thread-safe); its result is read after done().
+class IntegrityCheck : public Task {
+public:
+    explicit IntegrityCheck(std::string path)
+        : m_path(std::move(path))
+    {
+    }
+    ~IntegrityCheck() override { terminate(); }
+
+    QString result() const
+    {
+        std::lock_guard lock(m_resultLock);
+        return m_result;
+    }
+
+protected:
+    void execute() override
+    {
+        QString text = integrityOf(m_path);
+        std::lock_guard lock(m_resultLock);
+        m_result = std::move(text);
+    }
+
+private:
+    const std::string m_path;
+    mutable std::mutex m_resultLock;
+    QString m_result;
+};
+
 dlgEditSignature::dlgEditSignature(QWidget *parent, RecordingInfoPtr record, bool timeFormat24)
     : QDialog(parent)
     , ui(std::make_unique<Ui::dlgEditSignature>())
@@ -67,8 +99,9 @@ dlgEditSignature::dlgEditSignature(QWidget *parent, RecordingInfoPtr record, boo
     // The header cannot be changed here: its fields look like the dialog's
     // background, so the eye finds the ones that can.
     ui->grpHeader->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
-    connect(&m_integrity, &QFutureWatcher<QString>::finished, this,
-        [this] { ui->linIntegrity->setText(m_integrity.result()); });
+    m_integrity = std::make_unique<IntegrityCheck>(localpath::toBytes(m_record->path));
+    connect(m_integrity.get(), &Task::done, this, [this] { ui->linIntegrity->setText(m_integrity->result()); },
+        Qt::QueuedConnection);
     fillForm();
     ui->linPath->setToolTip(m_record->path);
     ui->linCIDName->setFocus();
@@ -76,8 +109,9 @@ dlgEditSignature::dlgEditSignature(QWidget *parent, RecordingInfoPtr record, boo
 
 dlgEditSignature::~dlgEditSignature()
 {
-    m_integrity.disconnect(this);
-    m_integrity.waitForFinished();
+    // A check that is still running ends before the dialog goes, unheard.
+    m_integrity->disconnect(this);
+    m_integrity.reset();
 }
 
 std::unique_ptr<xavRecording> dlgEditSignature::openRecording() const
@@ -135,10 +169,10 @@ void dlgEditSignature::fillForm()
 
 void dlgEditSignature::checkIntegrity()
 {
-    if (m_integrity.isRunning())
+    if (m_integrity->isRunning())
         return;
     ui->linIntegrity->setText(tr("checking..."));
-    m_integrity.setFuture(QtConcurrent::run(integrityOf, localpath::toBytes(m_record->path)));
+    m_integrity->start();
 }
 
 void dlgEditSignature::on_btnSaveChanges_clicked()

@@ -3,10 +3,10 @@
 #include "RecordingInfo.h"
 
 #include <QDialog>
-#include <QFutureWatcher>
 
 #include <memory>
 
+class IntegrityCheck;
 class xavRecording;
 
 namespace Ui {
@@ -43,5 +43,5 @@ private:
     RecordingInfoPtr m_record;
     std::unique_ptr<xavRecording> m_recording;
     bool m_timeFormat24 = true;
-    QFutureWatcher<QString> m_integrity;
+    std::unique_ptr<IntegrityCheck> m_integrity;
 };

@@ -44,3 +44,14 @@ if(_tessmar_sanitizers)
   add_compile_options(-fsanitize=${_tessmar_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${_tessmar_san})
 endif()
+
+# What the sanitizer must not check in the libraries that are not built with
+# it; every program of the TSan build links it (tessmar_link_tsan_suppressions).
+if(TESSMAR_TSAN)
+  add_library(tessmar_tsan_suppressions OBJECT ${CMAKE_CURRENT_LIST_DIR}/TsanSuppressions.cpp)
+endif()
+function(tessmar_link_tsan_suppressions target)
+  if(TESSMAR_TSAN)
+    target_link_libraries(${target} PRIVATE tessmar_tsan_suppressions)
+  endif()
+endfunction()

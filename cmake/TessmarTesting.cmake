@@ -1,3 +1,11 @@
+# The ThreadSanitizer build makes only the programs of the tests labelled tsan
+# (target tessmar_tsan_tests).
+add_custom_target(tessmar_tsan_tests)
+function(tessmar_add_tsan_test target)
+  add_dependencies(tessmar_tsan_tests ${target})
+  tessmar_link_tsan_suppressions(${target})
+endfunction()
+
 # tessmar_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name])
 # One GoogleTest executable per library; every test case becomes a CTest test.
 function(tessmar_add_gtest name)
@@ -15,6 +23,9 @@ function(tessmar_add_gtest name)
     # gtest_discover_tests splits lists, so labels are joined by hand.
     list(JOIN T_LABELS "\\;" labels)
     list(APPEND properties LABELS ${labels})
+  endif()
+  if("tsan" IN_LIST T_LABELS)
+    tessmar_add_tsan_test(${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -2,6 +2,7 @@
 
 #include "LocalPath.h"
 #include "auFormat.h"
+#include "ThreadHandOver.h"
 #include "file_error.h"
 #include "g711.h"
 #include "read_lock.h"
@@ -101,6 +102,9 @@ bool AuConverterIODevice::seek(qint64 position)
 
 bool AuConverterIODevice::atEnd() const
 {
+    // Also asked on the sound-server thread, which got this device from the
+    // player through the output (AuPlayer::startOutput).
+    threadHandOver::handOverTo(this);
     std::lock_guard lock(m_streamLock);
     // A logger that is still writing has not reached the end yet.
     return m_position == sizeLocked() && !(m_file && m_sizeUnknown);

@@ -2,6 +2,7 @@
 
 #include "AuConverterIODevice.h"
 #include "TimeStretchDevice.h"
+#include "ThreadHandOver.h"
 
 #include <QAudioSink>
 #include <QDebug>
@@ -122,6 +123,9 @@ void AuPlayer::startOutput()
     m_output->setBufferSize(kBufferBytes);
     m_deliveredAtStart = m_stretch->deliveredBytes();
     m_lastProcessed = -1;
+    // The output's sound-server thread asks the decoder, through the stretch
+    // stage, whether it is at its end.
+    threadHandOver::handOverFrom(m_decoder);
     m_output->start(m_stretch);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tessmar with its tests and runs them all.
 # With CI set: ASan+UBSan and -Werror, plus a ThreadSanitizer build for the
-# threaded libraries' tests, then every fuzz target for 30 s (scripts/fuzz.sh).
+# threaded tests (libraries and program), then every fuzz target for 30 s (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -37,14 +37,11 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 --parallel "$jobs" |
 if [[ -n "$ci" && $status -eq 0 ]]; then
   tsan=build-tsan
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSMAR_BUILD_TESTS=ON -DTESSMAR_TSAN=ON -DTESSMAR_WERROR=ON
-  tsan_targets=$(cmake --build "$tsan" --target help | sed -n 's/^\([a-z_]*_tests\): .*/\1/p' | grep -E '^(libactor|dirmonitor|catalog|playback_player)_tests$' || true)
-  if [[ -n "$tsan_targets" ]]; then
-    # shellcheck disable=SC2086
-    cmake --build "$tsan" --parallel "$jobs" --target $tsan_targets
-    # The player tests start parec while the sound library's threads run; the
-    # child only execs, so the sanitizer's refusal of a threaded fork is moot.
-    TSAN_OPTIONS=die_after_fork=0 ctest --test-dir "$tsan" --output-on-failure --timeout 300 --parallel "$jobs" -L tsan || status=$?
-  fi
+  # Only the programs of the tests labelled tsan (target tessmar_tsan_tests).
+  cmake --build "$tsan" --parallel "$jobs" --target tessmar_tsan_tests
+  # The player tests start parec while the sound library's threads run; the
+  # child only execs, so the sanitizer's refusal of a threaded fork is moot.
+  TSAN_OPTIONS=die_after_fork=0 ctest --test-dir "$tsan" --output-on-failure --timeout 300 --parallel "$jobs" -L tsan || status=$?
 fi
 
 # Every fuzz target for 30 s from its corpus, in its own clang build folder;

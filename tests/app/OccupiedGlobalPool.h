@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThreadHandOver.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -14,10 +16,13 @@ public:
         : m_maxThreads(QThreadPool::globalInstance()->maxThreadCount())
     {
         QThreadPool::globalInstance()->setMaxThreadCount(1);
+        threadHandOver::handOverFrom(this);
         QThreadPool::globalInstance()->start([this] {
+            threadHandOver::handOverTo(this);
             m_holding.release();
             m_release.tryAcquire(1, 30000);
             m_released = true;
+            threadHandOver::handOverFrom(this);
         });
         m_holding.acquire();
     }
@@ -25,6 +30,7 @@ public:
     {
         release();
         QThreadPool::globalInstance()->waitForDone();
+        threadHandOver::handOverTo(this);
         QThreadPool::globalInstance()->setMaxThreadCount(m_maxThreads);
     }
     void release() { m_release.release(); }
