@@ -188,7 +188,10 @@ QAudio::State AuPlayer::state()
         m_output->stop();
         return QAudio::StoppedState;
     }
-    if (state == QAudio::IdleState && (m_decoder->waitingForFile() || !drained()))
+    // An idle output is the end only once the recording has been read to its
+    // end: right after a writer lets go of the file the output may not have
+    // asked for the rest yet.
+    if (state == QAudio::IdleState && (m_decoder->waitingForFile() || !m_decoder->atEnd() || !drained()))
         return QAudio::ActiveState;
     return state;
 }
