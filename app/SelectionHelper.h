@@ -4,14 +4,22 @@
 
 #include "RecordingsTableWidgetManager.h"
 
-#include <vector>
+#include <QMetaObject>
+#include <QString>
 
-/// The table's selected recordings in order of their start, as the player's
-/// navigation set. `rebuild` takes a fresh copy of the selection; call it
-/// whenever the selection changes. User-interface thread only.
+#include <array>
+
+/// The table's selected recordings in order of their start (equal starts in
+/// row order), as the player's navigation set. Nothing is copied or sorted
+/// when the selection changes: each question is answered by one pass over the
+/// selected rows, and the answers are kept until the selection or the rows
+/// change. `rebuild` says the selection changed. User-interface thread only.
 class SelectionHelper final : public RecordingsSet {
 public:
     explicit SelectionHelper(const RecordingsTableWidgetManager &table);
+    ~SelectionHelper() override;
+    SelectionHelper(const SelectionHelper &) = delete;
+    SelectionHelper &operator=(const SelectionHelper &) = delete;
 
     void rebuild();
 
@@ -21,11 +29,22 @@ public:
     RecordingInfoPtr last() const override;
 
 private:
-    /// The position of `record` in the ordered selection, or -1.
-    qsizetype indexOf(const RecordingInfoPtr &record) const;
-    RecordingInfoPtr at(qsizetype index) const;
+    /// A selected row's place in the start order: its start, then its row.
+    using Place = std::pair<qint64, int>;
+    /// The selection's first and last records, and those around `anchor`.
+    struct Answers {
+        bool valid = false;
+        QString anchor; ///< the path the neighbours were found for
+        RecordingInfoPtr first;
+        RecordingInfoPtr last;
+        RecordingInfoPtr previous;
+        RecordingInfoPtr next;
+    };
+
+    /// The answers for `record` (may be null), computed at most once per change.
+    const Answers &answersFor(const RecordingInfoPtr &record) const;
 
     const RecordingsTableWidgetManager &m_table;
-    /// Ordered by start; a record is found by its start, then its path.
-    std::vector<RecordingsTableWidgetManager::StartAndRecord> m_records;
+    std::array<QMetaObject::Connection, 4> m_connections;
+    mutable Answers m_answers;
 };
