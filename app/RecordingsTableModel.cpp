@@ -95,48 +95,66 @@ QStringView sortText(const RecordingInfo &record, int column)
     return text ? QStringView(*text) : QStringView();
 }
 
-/// The first twelve case-folded characters, so that nearly every comparison
-/// while sorting is a comparison of three integers.
-constexpr qsizetype kPrefixChars = 12;
+/// A text's sort key: its start, case-folded, in big-endian order so that
+/// comparing keys as integers compares the starts. Texts take eight
+/// characters as bytes, the phone-number columns sixteen digits as four-bit
+/// codes. A character that does not fit ends the key, which is then inexact:
+/// equal keys leave the order to the whole texts.
+struct TextKey {
+    quint64 key = 0;
+    bool inexact = false;
+};
 
-RecordingsTableModel::SortKey textPrefix(QStringView text)
+TextKey textKey(QStringView text)
 {
-    RecordingsTableModel::SortKey key{};
-    const qsizetype count = std::min(text.size(), kPrefixChars);
-    for (qsizetype i = 0; i < count; ++i)
-        key[size_t(i / 4)] |= quint64(QChar::toCaseFolded(text[i].unicode())) << (48 - 16 * (i % 4));
-    return key;
+    constexpr qsizetype kChars = 8;
+    TextKey result;
+    for (qsizetype i = 0; i < std::min(text.size(), kChars); ++i) {
+        const char16_t folded = QChar::toCaseFolded(text[i].unicode());
+        // A zero would read as the text's end, 0xFF stands for itself and everything above.
+        const bool fits = folded != 0 && folded < 0xFF;
+        result.key |= quint64(fits ? folded : 0xFF) << (56 - 8 * i);
+        if (!fits) {
+            result.inexact = true;
+            return result;
+        }
+    }
+    result.inexact = text.size() > kChars;
+    return result;
 }
 
-bool isDateOrLength(int column)
+TextKey digitsKey(QStringView text)
 {
-    return column == RecordingsTableColumns::ColDateTime || column == RecordingsTableColumns::ColDuration;
+    constexpr qsizetype kDigits = 16;
+    constexpr quint64 kBelowDigits = 1;
+    constexpr quint64 kAboveDigits = 12;
+    TextKey result;
+    for (qsizetype i = 0; i < std::min(text.size(), kDigits); ++i) {
+        const char16_t folded = QChar::toCaseFolded(text[i].unicode());
+        const quint64 code = folded < u'0' ? kBelowDigits : folded > u'9' ? kAboveDigits : quint64(folded - u'0') + 2;
+        result.key |= code << (60 - 4 * i);
+        if (code == kBelowDigits || code == kAboveDigits) {
+            result.inexact = true;
+            return result;
+        }
+    }
+    result.inexact = text.size() > kDigits;
+    return result;
 }
 
-RecordingsTableModel::SortKey sortPrefix(const RecordingInfo &record, qint64 startKey, int column)
+/// The direction column's texts in their sorted order: "", "IN", "IN PROGRESS", "OUT".
+quint8 directionKey(const RecordingInfo &record)
 {
-    using M = RecordingsTableColumns;
-    // Flipping the sign bit orders signed numbers as unsigned ones.
-    if (column == M::ColDateTime)
-        return {quint64(startKey) ^ kSignBit, 0, 0};
-    if (column == M::ColDuration)
-        return {quint64(record.inProgress ? qint64(-1) : record.length) ^ kSignBit, 0, 0};
-    return textPrefix(sortText(record, column));
-}
-
-/// Whether equal prefixes leave the order to the rest of the texts: a text
-/// shorter than the prefix ends inside it, where the other one then ends too.
-bool reachesBeyondPrefix(QStringView text)
-{
-    return text.size() >= kPrefixChars;
-}
-
-/// For texts whose prefixes are equal: the order of the whole texts, 0 when equal.
-int compareBeyondPrefix(QStringView a, QStringView b)
-{
-    if (!reachesBeyondPrefix(a) || !reachesBeyondPrefix(b))
+    if (record.inProgress)
+        return 2;
+    if (!record.direction)
         return 0;
-    return a.mid(kPrefixChars).compare(b.mid(kPrefixChars), Qt::CaseInsensitive);
+    return *record.direction == incoming ? 1 : 3;
+}
+
+int compareWholeTexts(const RecordingInfo &a, const RecordingInfo &b, int column)
+{
+    return sortText(a, column).compare(sortText(b, column), Qt::CaseInsensitive);
 }
 
 void appendFolded(std::string &corpus, const QString &text)
@@ -248,18 +266,45 @@ Qt::ItemFlags RecordingsTableModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+RecordingsTableModel::SortItem RecordingsTableModel::sortItem(int id, int column) const
+{
+    const Entry &entry = m_entries[size_t(id)];
+    // Flipping the sign bit orders signed numbers as unsigned ones.
+    if (column == ColDateTime)
+        return {quint64(entry.startKey) ^ kSignBit, id, false};
+    if (column == ColDuration)
+        return {quint64(entry.inProgress ? qint64(-1) : entry.record->length) ^ kSignBit, id, false};
+    if (column == ColDirection)
+        return {entry.directionKey, id, false};
+    const auto slot = size_t(std::find(kKeyedColumns.begin(), kKeyedColumns.end(), column) - kKeyedColumns.begin());
+    return {entry.textKeys[slot], id, ((entry.inexactKeys >> slot) & 1) != 0};
+}
+
+void RecordingsTableModel::storeSortKeys(Entry &entry)
+{
+    const RecordingInfo &record = *entry.record;
+    entry.inexactKeys = 0;
+    for (size_t slot = 0; slot < kKeyedColumns.size(); ++slot) {
+        const int column = kKeyedColumns[slot];
+        const QStringView text = sortText(record, column);
+        const TextKey key = isPhoneNumber(column) ? digitsKey(text) : textKey(text);
+        entry.textKeys[slot] = key.key;
+        if (key.inexact)
+            entry.inexactKeys = quint8(entry.inexactKeys | (1u << slot));
+    }
+    entry.directionKey = directionKey(record);
+}
+
 bool RecordingsTableModel::lessThan(int left, int right) const
 {
     if (m_sortOrder == Qt::DescendingOrder)
         std::swap(left, right);
-    const Entry &a = m_entries[size_t(left)];
-    const Entry &b = m_entries[size_t(right)];
-    const SortKey prefixA = sortPrefix(*a.record, a.startKey, m_sortColumn);
-    const SortKey prefixB = sortPrefix(*b.record, b.startKey, m_sortColumn);
-    if (prefixA != prefixB)
-        return prefixA < prefixB;
-    if (!isDateOrLength(m_sortColumn)) {
-        const int order = compareBeyondPrefix(sortText(*a.record, m_sortColumn), sortText(*b.record, m_sortColumn));
+    const SortItem a = sortItem(left, m_sortColumn);
+    const SortItem b = sortItem(right, m_sortColumn);
+    if (a.key != b.key)
+        return a.key < b.key;
+    if (a.inexact || b.inexact) {
+        const int order = compareWholeTexts(*m_entries[size_t(left)].record, *m_entries[size_t(right)].record, m_sortColumn);
         if (order != 0)
             return order < 0;
     }
@@ -276,32 +321,28 @@ void RecordingsTableModel::sort(int column, Qt::SortOrder order)
     m_sorted = true;
     std::vector<SortItem> items;
     items.reserve(m_all.size());
-    bool anyLong = false;
+    bool anyInexact = false;
     for (const int id : m_all) {
-        const Entry &entry = m_entries[size_t(id)];
-        const bool isLong = !isDateOrLength(column) && reachesBeyondPrefix(sortText(*entry.record, column));
-        anyLong = anyLong || isLong;
-        items.push_back({sortPrefix(*entry.record, entry.startKey, column), id, isLong});
+        items.push_back(sortItem(id, column));
+        anyInexact = anyInexact || items.back().inexact;
     }
     // First by the keys alone, without reading a record; then, where equal
-    // keys hold longer texts, those runs by the rest of their texts.
-    const auto byKey = [](const SortItem &a, const SortItem &b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
-    };
+    // keys stand for longer texts, those runs by their whole texts.
+    const auto byKey = [](const SortItem &a, const SortItem &b) { return a.key != b.key ? a.key < b.key : a.id < b.id; };
     std::sort(items.begin(), items.end(), byKey);
     const auto byText = [this, column](const SortItem &a, const SortItem &b) {
-        const int order = compareBeyondPrefix(
-            sortText(*m_entries[size_t(a.id)].record, column), sortText(*m_entries[size_t(b.id)].record, column));
+        const int order
+            = compareWholeTexts(*m_entries[size_t(a.id)].record, *m_entries[size_t(b.id)].record, column);
         return order != 0 ? order < 0 : a.id < b.id;
     };
-    for (auto run = items.begin(); anyLong && run != items.end();) {
+    for (auto run = items.begin(); anyInexact && run != items.end();) {
         auto end = run + 1;
-        bool runLong = run->isLong;
-        while (end != items.end() && end->prefix == run->prefix) {
-            runLong = runLong || end->isLong;
+        bool runInexact = run->inexact;
+        while (end != items.end() && end->key == run->key) {
+            runInexact = runInexact || end->inexact;
             ++end;
         }
-        if (runLong && end - run > 1)
+        if (runInexact && end - run > 1)
             std::sort(run, end, byText);
         run = end;
     }
@@ -456,6 +497,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
         Entry &entry = m_entries[size_t(id)];
         entry = Entry{record, record->start.toMSecsSinceEpoch()};
         entry.inProgress = record->inProgress;
+        storeSortKeys(entry);
         storeSearchText(entry);
         m_idOfPath.insert(record->path, id);
         m_all.push_back(id);
@@ -489,6 +531,7 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
     entry.record = record;
     entry.startKey = record->start.toMSecsSinceEpoch();
     entry.inProgress = record->inProgress;
+    storeSortKeys(entry);
     m_searchGarbage += entry.searchLength;
     storeSearchText(entry);
     compactSearchText();

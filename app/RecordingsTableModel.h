@@ -45,8 +45,6 @@ public:
     ~RecordingsTableModel() override;
 
     static QStringList columnTitles();
-    /// What rows sort by before their whole texts are compared.
-    using SortKey = std::array<quint64, 3>;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -94,22 +92,33 @@ public:
     QString searchText() const { return m_searchText; }
 
 private:
+    /// The text columns whose sort keys are kept with each record.
+    static constexpr std::array<int, 6> kKeyedColumns
+        = {ColLine, ColNumber, ColDtmf, ColCid, ColCidName, ColNotes};
     struct Entry {
         RecordingInfoPtr record;
         qint64 startKey = 0;
+        /// By `kKeyedColumns`: the start of each text, case-folded, made when
+        /// the record arrives so that a sort does not read the records.
+        std::array<quint64, kKeyedColumns.size()> textKeys{};
         quint32 searchOffset = 0;
         quint32 searchLength = 0;
+        quint8 inexactKeys = 0; ///< bit per keyed column: equal keys leave the order to the texts
+        quint8 directionKey = 0;
         bool checked = false;
         bool inProgress = false; ///< a copy: asking the record costs a memory access per row
     };
     struct SortItem {
-        SortKey prefix;
+        quint64 key;
         int id;
-        bool isLong; ///< the text goes on beyond the prefix
+        bool inexact; ///< an equal key leaves the order to the whole text
     };
 
     int idAt(int row) const { return m_rows[size_t(row)]; }
     void storeSearchText(Entry &entry);
+    static void storeSortKeys(Entry &entry);
+    /// The column's key of the entry: equal keys with `inexact` set compare their whole texts.
+    SortItem sortItem(int id, int column) const;
     bool matches(const Entry &entry) const;
     bool lessThan(int left, int right) const;
     /// Rows the record lies before in `order`, by the current sort.

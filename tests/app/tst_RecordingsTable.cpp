@@ -494,16 +494,22 @@ private Q_SLOTS:
     {
         QFETCH(int, column);
         QFETCH(bool, ascending);
-        // Few distinct values, so that equal keys are common; mixed case.
-        const QStringList words = {"alpha", "Beta", "beta", "", "gamma", "ALPHA", "delta 2", "delta 10", "Ünsal"};
+        // Few distinct values, so that equal keys are common; mixed case;
+        // long texts alike at the start; characters beyond Latin-1, and one
+        // that folds into it.
+        const QStringList words = {"alpha", "Beta", "beta", "", "gamma", "ALPHA", "delta 2", "delta 10", "Ünsal",
+            "Deltaforce one", "deltaforce Two", "deltaforce", "\u00ff", "\u03a9mega", "\u03c9mega x", "a\u0100b",
+            "a\u00feb", "\u0130stanbul"};
+        // Numbers with signs and stars, and longer than sixteen digits.
+        const QStringList numberForms = {"%1", "+%1", "%1*", "#%1", "%1%1%1"};
         std::vector<RecordingInfoPtr> records;
         for (int i = 0; i < 120; ++i) {
             auto record = makeRecord(QStringLiteral("r%1").arg(i), kNoon.addSecs(qint64((i * 37) % 50) * 600));
             record->lineName = words[(i * 7) % words.size()];
             record->notes = words[(i * 5) % words.size()];
             record->cidName = words[(i * 3) % words.size()];
-            record->number = QString::number((i * 7919) % 1000 * 1000003LL);
-            record->dtmf = i % 4 ? QString::number(i % 13) : QString();
+            record->number = numberForms[i % numberForms.size()].arg((i * 7919) % 1000 * 1000003LL);
+            record->dtmf = i % 4 ? numberForms[(i / 4) % numberForms.size()].arg(i % 13) : QString();
             record->cid = QString::number(i % 9);
             record->length = (i * 53) % 400;
             record->direction = i % 3 == 0 ? std::optional<direction_t>() : std::optional<direction_t>(direction_t(i % 2));
