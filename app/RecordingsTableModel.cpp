@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -276,7 +277,8 @@ RecordingsTableModel::SortItem RecordingsTableModel::sortItem(int id, int column
         return {quint64(entry.inProgress ? qint64(-1) : entry.record->length) ^ kSignBit, id, false};
     if (column == ColDirection)
         return {entry.directionKey, id, false};
-    const auto slot = size_t(std::find(kKeyedColumns.begin(), kKeyedColumns.end(), column) - kKeyedColumns.begin());
+    const auto slot
+        = size_t(std::find(kKeyedColumns.begin(), kKeyedColumns.end(), column) - kKeyedColumns.begin());
     return {entry.textKeys[slot], id, ((entry.inexactKeys >> slot) & 1) != 0};
 }
 
@@ -304,7 +306,8 @@ bool RecordingsTableModel::lessThan(int left, int right) const
     if (a.key != b.key)
         return a.key < b.key;
     if (a.inexact || b.inexact) {
-        const int order = compareWholeTexts(*m_entries[size_t(left)].record, *m_entries[size_t(right)].record, m_sortColumn);
+        const int order = compareWholeTexts(
+            *m_entries[size_t(left)].record, *m_entries[size_t(right)].record, m_sortColumn);
         if (order != 0)
             return order < 0;
     }
@@ -328,13 +331,9 @@ void RecordingsTableModel::sort(int column, Qt::SortOrder order)
     }
     // First by the keys alone, without reading a record; then, where equal
     // keys stand for longer texts, those runs by their whole texts.
-    const auto byKey = [](const SortItem &a, const SortItem &b) { return a.key != b.key ? a.key < b.key : a.id < b.id; };
+    const auto byKey
+        = [](const SortItem &a, const SortItem &b) { return a.key != b.key ? a.key < b.key : a.id < b.id; };
     std::sort(items.begin(), items.end(), byKey);
-    const auto byText = [this, column](const SortItem &a, const SortItem &b) {
-        const int order
-            = compareWholeTexts(*m_entries[size_t(a.id)].record, *m_entries[size_t(b.id)].record, column);
-        return order != 0 ? order < 0 : a.id < b.id;
-    };
     for (auto run = items.begin(); anyInexact && run != items.end();) {
         auto end = run + 1;
         bool runInexact = run->inexact;
@@ -342,8 +341,10 @@ void RecordingsTableModel::sort(int column, Qt::SortOrder order)
             runInexact = runInexact || end->inexact;
             ++end;
         }
-        if (runInexact && end - run > 1)
-            std::sort(run, end, byText);
+        if (runInexact && end - run > 1) {
+            rankByWholeText(run, end, column);
+            std::sort(run, end, byKey);
+        }
         run = end;
     }
     // The descending order is the ascending one read backwards, equal keys included.
@@ -352,6 +353,38 @@ void RecordingsTableModel::sort(int column, Qt::SortOrder order)
     for (size_t i = 0; i < items.size(); ++i)
         m_all[i] = items[i].id;
     relayout(m_searchNeedle.empty() ? m_all : filtered(m_all), QAbstractItemModel::VerticalSortHint);
+}
+
+void RecordingsTableModel::rankByWholeText(
+    std::vector<SortItem>::iterator run, std::vector<SortItem>::iterator end, int column) const
+{
+    // Long texts repeat (notes made from a template, a caller's name): each
+    // distinct text is compared once, not once per comparison of its rows.
+    QHash<QStringView, int> slotOfText;
+    std::vector<QStringView> texts;
+    for (auto item = run; item != end; ++item) {
+        const QStringView text = sortText(*m_entries[size_t(item->id)].record, column);
+        auto slot = slotOfText.constFind(text);
+        if (slot == slotOfText.cend()) {
+            slot = slotOfText.insert(text, int(texts.size()));
+            texts.push_back(text);
+        }
+        item->key = quint64(*slot);
+    }
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+        [&texts](int a, int b) { return texts[size_t(a)].compare(texts[size_t(b)], Qt::CaseInsensitive) < 0; });
+    // Texts equal but for case share a rank, so that their rows keep their fixed order.
+    std::vector<quint64> rankOfSlot(texts.size());
+    quint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && texts[size_t(order[i - 1])].compare(texts[size_t(order[i])], Qt::CaseInsensitive) != 0)
+            ++rank;
+        rankOfSlot[size_t(order[i])] = rank;
+    }
+    for (auto item = run; item != end; ++item)
+        item->key = rankOfSlot[size_t(item->key)];
 }
 
 size_t RecordingsTableModel::placeOf(const std::vector<int> &order, int id) const

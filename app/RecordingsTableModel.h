@@ -119,6 +119,8 @@ private:
     static void storeSortKeys(Entry &entry);
     /// The column's key of the entry: equal keys with `inexact` set compare their whole texts.
     SortItem sortItem(int id, int column) const;
+    /// Replaces the keys of a run of equal keys by the rank of each whole text.
+    void rankByWholeText(std::vector<SortItem>::iterator run, std::vector<SortItem>::iterator end, int column) const;
     bool matches(const Entry &entry) const;
     bool lessThan(int left, int right) const;
     /// Rows the record lies before in `order`, by the current sort.

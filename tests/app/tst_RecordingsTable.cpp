@@ -498,8 +498,8 @@ private Q_SLOTS:
         // long texts alike at the start; characters beyond Latin-1, and one
         // that folds into it.
         const QStringList words = {"alpha", "Beta", "beta", "", "gamma", "ALPHA", "delta 2", "delta 10", "Ünsal",
-            "Deltaforce one", "deltaforce Two", "deltaforce", "\u00ff", "\u03a9mega", "\u03c9mega x", "a\u0100b",
-            "a\u00feb", "\u0130stanbul"};
+            "Deltaforce one", "deltaforce Two", "deltaforce", "DELTAFORCE ONE", "\u00ff", "\u03a9mega",
+            "\u03c9mega x", "a\u0100b", "a\u00feb", "\u0130stanbul"};
         // Numbers with signs and stars, and longer than sixteen digits.
         const QStringList numberForms = {"%1", "+%1", "%1*", "#%1", "%1%1%1"};
         std::vector<RecordingInfoPtr> records;
