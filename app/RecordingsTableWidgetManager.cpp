@@ -243,6 +243,10 @@ std::vector<RecordingInfoPtr> RecordingsTableWidgetManager::selectedRecords() co
     std::vector<RecordingInfoPtr> records;
     std::vector<bool> seen(size_t(rowCount()), false);
     const QItemSelection selection = m_table->selectionModel()->selection();
+    size_t rows = 0;
+    for (const QItemSelectionRange &range : selection)
+        rows += size_t(range.height());
+    records.reserve(std::min(rows, seen.size()));
     for (const QItemSelectionRange &range : selection) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             if (seen[size_t(row)])
