@@ -418,7 +418,9 @@ void RecordingsTableWidgetManager::setSearchText(const QString &text)
 
 bool RecordingsTableWidgetManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_searchBox && event->type() == QEvent::KeyPress
+    // The type first: the box gets events while it is being destroyed, when
+    // comparing with the guarded pointer would cast a mere QWidget.
+    if (event->type() == QEvent::KeyPress && watched == m_searchBox
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_searchBox->text().isEmpty()) {
         m_searchBox->clear();
         return true;
