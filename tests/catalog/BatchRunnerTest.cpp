@@ -39,10 +39,12 @@ TEST(BatchRunnerTest, HelpersShareTheItemsWithTheCaller)
             if (std::this_thread::get_id() != caller)
                 helperSeen = true;
         }
-        for (int i = 0; i < 2000 && threads.size() < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto bothSeen = [&] {
             std::lock_guard guard(lock);
-        }
+            return threads.size() >= 2;
+        };
+        for (int i = 0; i < 2000 && !bothSeen(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     EXPECT_TRUE(helperSeen.load());
 }
