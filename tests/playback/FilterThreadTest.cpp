@@ -37,6 +37,9 @@ TEST(FilterWhilePlaying, BandEditedOnAnotherThreadTakesEffectAtOnce)
     });
     while (blocks.load() < 20)
         std::this_thread::yield();
+    // The audio thread goes on meanwhile: blocks finished before the edit
+    // had the old band, blocks begun after reload() have the new one.
+    const int finishedBeforeEdit = blocks.load();
     {
         std::lock_guard lock(settingLock);
         setting = bands({ { true, 2900, 3100 } });
@@ -46,7 +49,7 @@ TEST(FilterWhilePlaying, BandEditedOnAnotherThreadTakesEffectAtOnce)
     stopAt.store(editedAt + 20);
     audio.join();
 
-    for (int b = 3; b < editedAt - 1; ++b)
+    for (int b = 3; b < finishedBeforeEdit - 1; ++b)
         EXPECT_LT(decibels(levels[std::size_t(b)]), -40) << "block " << b;
     // One block to design the new taps and flush the old tail.
     for (std::size_t b = std::size_t(editedAt) + 2; b < levels.size(); ++b)
