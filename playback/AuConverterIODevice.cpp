@@ -37,6 +37,13 @@ AuConverterIODevice::AuConverterIODevice(
     , m_playback(playback)
     , m_postprocessor(postprocessor ? std::move(postprocessor) : std::make_shared<NullPostprocessor>())
 {
+    m_retry.setParent(this);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        m_retryPending = false;
+        Q_EMIT readyRead();
+    });
     m_path = path;
     const std::string name = localpath::toBytes(path);
     const std::string cannotOpen = "Can't open the recording " + path.toStdString();
@@ -233,10 +240,8 @@ void AuConverterIODevice::askForNextPull()
     // readyRead() makes it pull again.
     if (m_retryPending.exchange(true))
         return;
-    QTimer::singleShot(kRetryMs, this, [this] {
-        m_retryPending = false;
-        Q_EMIT readyRead();
-    });
+    // Started on the device's own thread, whichever thread pulled.
+    QMetaObject::invokeMethod(&m_retry, qOverload<>(&QTimer::start));
 }
 
 void AuConverterIODevice::fail(const QString &reason)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QTimer>
 #include <QString>
 
 #include <atomic>
@@ -133,6 +134,8 @@ private:
     QString m_failure;
     bool m_waiting = false;
     std::atomic<bool> m_retryPending = false;
+    /// Wakes the output for another pull; owned, so none outlives the device.
+    QTimer m_retry;
     std::atomic<qint64> m_delivered = 0;
     float m_volume = 1.0f;
 };

@@ -52,10 +52,7 @@ for target in "${targets[@]}"; do
   # The working corpus comes first: libFuzzer adds new inputs to it and
   # leaves the checked-in seeds alone.
   rc=0
-  # A target may name leaks of its harness to leave out (fuzz/TARGET.lsan).
-  lsan=
-  [[ -f "fuzz/$target.lsan" ]] && lsan="suppressions=$root/fuzz/$target.lsan"
-  LSAN_OPTIONS="$lsan" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$binary" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$work" "$seeds" >"$build/$target.log" 2>&1 || rc=$?
   if [[ $rc -ne 0 ]]; then
