@@ -4,6 +4,8 @@
 
 #include "AuPlayerWidget.h"
 #include "FolderScanFiltersWidget.h"
+#include "MainWindowActions.h"
+#include "MainWindowState.h"
 #include "ProgramSettings.h"
 #include "RecentsList.h"
 #include "RecordingCommands.h"
@@ -17,20 +19,15 @@
 #include "dlgPreferences.h"
 #include "dlgColumns.h"
 
-#include <QCloseEvent>
+#include <QAction>
 #include <QAudioDevice>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QKeySequence>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QMovie>
-#include <QScreen>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -40,47 +37,35 @@
 
 namespace {
 
-constexpr qint64 kCacheCapacity = 5000000;
 constexpr int kUiIntervalMs = 100;
 constexpr int kActivityWindowMs = 1000;
-constexpr int kScanFlowLimit = 2000;
-constexpr std::size_t kMaxRowsPerFeed = 2000;
-
-ScanSession::Options windowScanOptions()
-{
-    ScanSession::Options options;
-    options.cacheCapacity = kCacheCapacity;
-    options.deliveryIntervalMs = MainWindow::kTableFeedIntervalMs;
-    // A bounded batch keeps each table update short; the flow limit keeps a
-    // fast source from queueing records faster than the table takes them.
-    options.maxBatch = kMaxRowsPerFeed;
-    options.flowLimit = kScanFlowLimit;
-    options.lineNameMode
-        = [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); };
-    return options;
-}
 
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
-    , m_session(std::make_unique<ScanSession>(windowScanOptions()))
     , m_recents(new RecentsList(this))
 {
     m_ui->setupUi(this);
     m_table = new RecordingsTableWidgetManager(m_ui->the_table, this);
     m_selection = std::make_unique<SelectionHelper>(*m_table);
+    m_feed = std::make_unique<TableScanFeed>(*m_table, [this] { return m_player->recording(); });
     m_commands = new RecordingCommands(
-        this, *m_table, *m_session, [this] { return m_ui->actFormat24Hours->isChecked(); });
-    connect(m_session.get(), &ScanSession::recordsArrived, this, &MainWindow::addArrivedRecords);
-    connect(m_session.get(), &ScanSession::recordingRemoved, this, &MainWindow::removeGoneRecording);
+        this, *m_table, m_feed->session(), [this] { return m_ui->actFormat24Hours->isChecked(); });
+    connect(m_feed.get(), &TableScanFeed::recordsArriving, this, [this](const std::vector<RecordingInfoPtr> &batch) {
+        for (const RecordingInfoPtr &record : batch)
+            m_ui->folderScanFiltersWidget->insertLine(record->lineName);
+    });
+    connect(m_feed.get(), &TableScanFeed::currentRecordRefreshed, this, &MainWindow::showNotesOf);
 
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     m_ui->lblTooManyRecordingsIcon->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
-    setUpActions();
-
+    m_actions = new MainWindowActions(*this, *m_ui);
+    m_state = new MainWindowState(
+        *this, *m_ui->the_table->horizontalHeader(), *m_ui->splPlayer, *m_ui->splTable);
+    connectActions();
     setUpPlayer();
 
     m_uiTimer.setInterval(kUiIntervalMs);
@@ -101,7 +86,8 @@ MainWindow::MainWindow(QWidget *parent)
         [this](int row) { on_the_table_cellDoubleClicked(row, RecordingsTableWidgetManager::ColDateTime); });
     m_table->setSearchBox(m_ui->txtQuickSearch);
     m_ui->the_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_ui->the_table, &QWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
+    connect(m_ui->the_table, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &position) { m_actions->showRowMenu(m_ui->the_table->viewport()->mapToGlobal(position)); });
 
     restoreState();
     updateUI();
@@ -114,8 +100,7 @@ MainWindow::~MainWindow()
     m_uiTimer.stop();
     disconnect(this, &MainWindow::scheduleScanDirectory, this, nullptr);
     QCoreApplication::removePostedEvents(this);
-    m_session->stop();
-    disconnect(m_session.get(), nullptr, this, nullptr);
+    m_feed->detach();
     disconnect(m_player, nullptr, this, nullptr);
     delete m_player;
     m_player = nullptr;
@@ -123,84 +108,20 @@ MainWindow::~MainWindow()
 
 AudioDirectoryScanner *MainWindow::scanner() const
 {
-    return m_session->scanner();
+    return m_feed->session().scanner();
 }
 
 const std::shared_ptr<RecordingsCache> &MainWindow::cache() const
 {
-    return m_session->cache();
+    return m_feed->session().cache();
 }
 
-void MainWindow::setUpActions()
+void MainWindow::connectActions()
 {
-    struct IconOf {
-        QAction *action;
-        const char *file;
-    };
-    const IconOf icons[] = {
-        {m_ui->actChooseRecordingsFolder, "choose-folder"},
-        {m_ui->actFileMode, "file-mode"},
-        {m_ui->actBeginScan, "begin-scan"},
-        {m_ui->actStopScan, "stop-scan"},
-        {m_ui->actAnalyzeSelectedRecordings, "analyze"},
-        {m_ui->actTranscribe, "transcribe"},
-        {m_ui->actShowXAVDigitalSignatureWindow, "signature"},
-        {m_ui->actEditSelectedRecordings, "sound-editor"},
-        {m_ui->actExploreToFirstSelectedRecording, "explore"},
-        {m_ui->actAppendRecordingsWithTimestamping, "append"},
-        {m_ui->actCopySelectedRecordings, "copy"},
-        {m_ui->actEmailSelectedRecordings, "email"},
-        {m_ui->actExportData, "export"},
-        {m_ui->actPreferences, "preferences"},
-        {m_ui->actFullScreenMode, "full-screen"},
-    };
-    for (const IconOf &entry : icons)
-        entry.action->setIcon(QIcon(QStringLiteral(":/icons/actions/%1.png").arg(QLatin1String(entry.file))));
-    m_ui->actAudioDevices->setIcon(QIcon(QStringLiteral(":/icons/audio-devices.png")));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
-
-    m_actProperties = new QAction(m_ui->actShowXAVDigitalSignatureWindow->icon(), tr("Properties"), this);
-    m_actShowInExplorer
-        = new QAction(m_ui->actExploreToFirstSelectedRecording->icon(), tr("Show in file manager"), this);
-    m_actContextTranscribe = new QAction(m_ui->actTranscribe->icon(), tr("Transcribe"), this);
-    connect(m_actShowInExplorer, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_explore_to);
-    connect(m_actProperties, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_properties);
-    connect(m_actContextTranscribe, &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_transcribe);
-
-    // Enter belongs to the table only: in a text field it confirms the entry.
-    m_actPlay = new QAction(QIcon(QStringLiteral(":/icons/audio/0.png")), tr("Play"), this);
-    m_actPlay->setShortcuts({ QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
-    m_actPlay->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_actPlay->setToolTip(tr("Play the current row (%1)").arg(m_actPlay->shortcut().toString(QKeySequence::NativeText)));
-    m_ui->the_table->addAction(m_actPlay);
-    connect(m_actPlay, &QAction::triggered, this, &MainWindow::playCurrentRow);
-
-    // Features that later work brings stay disabled until they exist: no
-    // control that does nothing.
-    const QList<QAction *> notYetAvailable = {
-        m_ui->actHelp,
-    };
-    for (QAction *action : notYetAvailable)
-        action->setEnabled(false);
-
-    // Enabled exactly while the table has a selection.
-    m_selectionActions = {
-        m_ui->actAnalyzeSelectedRecordings,
-        m_ui->actExploreToFirstSelectedRecording,
-        m_ui->actEditSelectedRecordings,
-        m_ui->actShowXAVDigitalSignatureWindow,
-        m_ui->actTranscribe,
-        m_ui->actEmailSelectedRecordings,
-        m_ui->actExportData,
-        m_ui->actCopySelectedRecordings,
-        m_ui->actAppendRecordingsWithTimestamping,
-    };
-    m_contextActions = {
-        m_actPlay,
-        m_actShowInExplorer,
-        m_actProperties,
-        m_actContextTranscribe,
-    };
+    connect(m_actions->showInFileManager(), &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_explore_to);
+    connect(m_actions->properties(), &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_properties);
+    connect(m_actions->transcribe(), &QAction::triggered, this, &MainWindow::on_rectable_contextmenu_transcribe);
+    connect(m_actions->play(), &QAction::triggered, this, &MainWindow::playCurrentRow);
 }
 
 void MainWindow::setUpPlayer()
@@ -218,21 +139,7 @@ void MainWindow::setUpPlayer()
     connect(m_player, &AuPlayerWidget::finished, this, &MainWindow::on_playerwidget_finished);
     connect(m_player, &AuPlayerWidget::stopped, this, &MainWindow::on_playerwidget_stopped);
     connect(m_player, &AuPlayerWidget::playCurrentRequested, this, &MainWindow::playCurrentRow);
-    addPlaybackMenu();
-}
-
-void MainWindow::addPlaybackMenu()
-{
-    auto *menu = new QMenu(tr("&Playback"), this);
-    menu->setObjectName(QStringLiteral("mnuPlayback"));
-    menu->addAction(m_actPlay);
-    for (QAction *action : m_player->keyboardActions()) {
-        if (action)
-            menu->addAction(action);
-        else
-            menu->addSeparator();
-    }
-    menuBar()->insertMenu(m_ui->mnuHelp->menuAction(), menu);
+    m_actions->addPlaybackMenu(m_player->keyboardActions());
 }
 
 void MainWindow::restoreState()
@@ -240,17 +147,7 @@ void MainWindow::restoreState()
     using namespace Settings::Preferences;
     m_ui->cmbRecordingsFolder->setEditText(readRecordingsFolder());
     m_ui->actFileMode->setChecked(readFileMode());
-
-    QHeaderView *header = m_ui->the_table->horizontalHeader();
-    header->restoreState(readColumnsState());
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(true);
-    header->setSortIndicator(readSortColumn(), readSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-
-    restoreGeometry(readPosition());
-    fitToScreen();
-    QMainWindow::restoreState(readWindowState());
-    m_ui->splPlayer->restoreState(readPlayerSplitterState());
+    m_state->restore();
     m_ui->actFullScreenMode->setChecked(isFullScreen());
 
     m_recents->setPaths(readRecentFoldersList());
@@ -262,31 +159,7 @@ void MainWindow::restoreState()
 
     m_filterConfig = SearchFilterSettings::read();
     m_filterConfigApplied = m_ui->folderScanFiltersWidget->applyConfig(m_filterConfig);
-    m_ui->splTable->setSizes({readTableSize(), readNotesSize()});
     m_ui->fraTooManyRecordings->hide();
-}
-
-void MainWindow::fitToScreen()
-{
-    // The form's size suits a large screen, and a saved size may be larger
-    // than the screen the window now opens on (another screen, or a size
-    // once forced by a wide text): its edges must not lie off screen.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    const QScreen *screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
-    resize(size().boundedTo(available.size() - frame));
-    QRect placed = frameGeometry();
-    placed.moveRight(std::min(placed.right(), available.right()));
-    placed.moveBottom(std::min(placed.bottom(), available.bottom()));
-    placed.moveLeft(std::max(placed.left(), available.left()));
-    placed.moveTop(std::max(placed.top(), available.top()));
-    move(placed.topLeft());
 }
 
 void MainWindow::releaseFreedMemory()
@@ -297,38 +170,11 @@ void MainWindow::releaseFreedMemory()
     malloc_trim(0);
 }
 
-void MainWindow::saveState()
-{
-    using namespace Settings::Preferences;
-    const QHeaderView *header = m_ui->the_table->horizontalHeader();
-    saveSortColumn(header->sortIndicatorSection());
-    saveSortAscending(header->sortIndicatorOrder() == Qt::AscendingOrder);
-    saveWindowState(QMainWindow::saveState());
-    savePlayerSplitterState(m_ui->splPlayer->saveState());
-    savePosition(saveGeometry());
-    const QList<int> sizes = m_ui->splTable->sizes();
-    if (sizes.size() == 2) {
-        saveTableSize(sizes[0]);
-        saveNotesSize(sizes[1]);
-    }
-    saveColumnsState(header->saveState());
-    Settings::Playback::saveVolume(static_cast<int>(m_player->volume() * 100));
-}
-
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    // The frame is known only once the window is on screen: fit it again then.
-    if (!m_fittedWithFrame) {
-        m_fittedWithFrame = true;
-        QTimer::singleShot(0, this, &MainWindow::fitToScreen);
-    }
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    saveState();
-    m_session->stop();
+    m_state->save();
+    Settings::Playback::saveVolume(static_cast<int>(m_player->volume() * 100));
+    m_feed->session().stop();
     event->accept();
 }
 
@@ -336,8 +182,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::on_btnBeginScan_clicked() { beginScan(); }
 void MainWindow::on_actBeginScan_triggered() { beginScan(); }
-void MainWindow::on_btnStopScan_clicked() { m_session->stop(); }
-void MainWindow::on_actStopScan_triggered() { m_session->stop(); }
+void MainWindow::on_btnStopScan_clicked() { m_feed->session().stop(); }
+void MainWindow::on_actStopScan_triggered() { m_feed->session().stop(); }
 
 void MainWindow::beginScan()
 {
@@ -358,17 +204,13 @@ void MainWindow::beginScan()
 
 void MainWindow::scanDirectory(QString path)
 {
-    m_session->setKeepWatching(Settings::Preferences::readWatchAfterScan());
-    // Refused before the running scan is touched, so its rows keep coming.
-    if (const auto refused = m_session->start(path, m_filterConfig, m_ui->actFileMode->isChecked())) {
+    if (const auto refused = m_feed->start(path, m_filterConfig, m_ui->actFileMode->isChecked())) {
         if (refused->reason == ScanSession::Refusal::InvalidConfiguration)
             showError(tr("Can't start scanning:\n\n") + refused->message);
         else
             showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
         return;
     }
-    m_goneWhilePlaying.clear();
-    m_table->clear();
     showNotesOf(nullptr);
 
     SearchFilterSettings::save(m_filterConfig);
@@ -376,45 +218,6 @@ void MainWindow::scanDirectory(QString path)
     m_recents->add(path);
     Settings::Preferences::saveRecentFoldersList(m_recents->paths());
     Settings::Preferences::saveFileMode(m_ui->actFileMode->isChecked());
-}
-
-void MainWindow::addArrivedRecords(const std::vector<RecordingInfoPtr> &batch)
-{
-    const RecordingInfoPtr current = m_table->currentRecord();
-    RecordingInfoPtr currentRefreshed;
-    for (const RecordingInfoPtr &record : batch) {
-        m_ui->folderScanFiltersWidget->insertLine(record->lineName);
-        if (current && record->path == current->path)
-            currentRefreshed = record;
-        // Written again under the same name (a logger's rename): it is back.
-        if (record->path == m_goneWhilePlaying)
-            m_goneWhilePlaying.clear();
-    }
-    m_table->addRecordings(batch);
-    if (currentRefreshed)
-        showNotesOf(currentRefreshed);
-}
-
-void MainWindow::removeGoneRecording(const QString &path)
-{
-    // The player still holds the recording it plays: its row stays until
-    // the player leaves it.
-    const RecordingInfoPtr playing = m_player->recording();
-    if (playing && playing->path == path && m_table->highlightedRow() >= 0) {
-        m_goneWhilePlaying = path;
-        return;
-    }
-    m_table->removeRecording(path);
-}
-
-void MainWindow::dropRowOfGoneRecording()
-{
-    if (m_goneWhilePlaying.isEmpty())
-        return;
-    const RecordingInfoPtr playing = m_player->recording();
-    if (playing && playing->path == m_goneWhilePlaying && m_table->highlightedRow() >= 0)
-        return;
-    m_table->removeRecording(std::exchange(m_goneWhilePlaying, QString()));
 }
 
 // --- folder -----------------------------------------------------------------
@@ -451,15 +254,11 @@ void MainWindow::updateUI()
         m_filterConfigApplied = m_ui->folderScanFiltersWidget->applyConfig(SearchFilterSettings::read());
 
     const bool selection = m_table->hasSelection();
-    for (QAction *action : m_selectionActions)
-        action->setEnabled(selection);
-    for (QAction *action : m_contextActions)
-        action->setEnabled(selection);
-    // A call still being recorded can be listened to, though never selected.
     const RecordingInfoPtr current = m_table->currentRecord();
-    m_actPlay->setEnabled(selection || (current && current->inProgress));
+    m_actions->enableForSelection(selection, current && current->inProgress);
 
-    const bool scanning = m_session->isScanning();
+    const ScanSession &session = m_feed->session();
+    const bool scanning = session.isScanning();
     if (m_wasScanning && !scanning)
         releaseFreedMemory();
     m_wasScanning = scanning;
@@ -471,7 +270,7 @@ void MainWindow::updateUI()
     m_ui->folderScanFiltersWidget->setEnabled(m_ui->btnBeginScan->isEnabled());
     m_ui->actChooseRecordingsFolder->setEnabled(m_ui->btnBeginScan->isEnabled());
 
-    const qint64 cached = m_session->cache()->size();
+    const qint64 cached = session.cache()->size();
     m_ui->actDropCache->setEnabled(cached > 0);
     m_ui->actDropCache->setText(cached > 0 ? tr("Drop cache: %1").arg(cached) : tr("Drop cache"));
 
@@ -482,7 +281,7 @@ void MainWindow::updateUI()
     m_player->setNavigationEnabled(m_selection->first() != nullptr, m_selection->previous(playing) != nullptr,
         m_selection->next(playing) != nullptr, m_selection->last() != nullptr, selection);
 
-    const QDateTime last = m_session->lastActivity();
+    const QDateTime last = session.lastActivity();
     const bool active = last.isValid() && last.msecsTo(QDateTime::currentDateTime()) < kActivityWindowMs;
     m_ui->fraScanProgress->setVisible(active);
 
@@ -523,7 +322,7 @@ void MainWindow::playRecording(const RecordingInfoPtr &record)
     // A recording that cannot be played (moved away, no output) is no playing row.
     if (!m_player->setRecording(record)) {
         unmarkPlayingRow();
-        dropRowOfGoneRecording();
+        m_feed->dropRowOfGoneRecording();
         return;
     }
     const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
@@ -531,7 +330,7 @@ void MainWindow::playRecording(const RecordingInfoPtr &record)
         [&record](const RecordingInfoPtr &candidate) { return candidate->path == record->path; });
     if (inSelection)
         m_table->highlightRow(m_table->rowOf(record->path), true);
-    dropRowOfGoneRecording();
+    m_feed->dropRowOfGoneRecording();
 }
 
 void MainWindow::unmarkPlayingRow()
@@ -561,7 +360,7 @@ void MainWindow::playCurrentRow()
 void MainWindow::on_playerwidget_stopped()
 {
     unmarkPlayingRow();
-    dropRowOfGoneRecording();
+    m_feed->dropRowOfGoneRecording();
 }
 
 void MainWindow::on_actAudioDevices_triggered()
@@ -596,37 +395,19 @@ void MainWindow::on_dlgPreferences_settingsChanged()
 {
     // The scanners read the line-name rule at each scan start themselves.
     m_player->reloadSettings();
-    m_session->setKeepWatching(Settings::Preferences::readWatchAfterScan());
-}
-
-void MainWindow::showContextMenu(const QPoint &position)
-{
-    QMenu menu(this);
-    menu.addAction(m_actPlay);
-    menu.addSeparator();
-    menu.addAction(m_actProperties);
-    menu.addAction(m_actShowInExplorer);
-    menu.addSeparator();
-    menu.addAction(m_ui->actAnalyzeSelectedRecordings);
-    menu.addAction(m_ui->actCopySelectedRecordings);
-    menu.addAction(m_ui->actAppendRecordingsWithTimestamping);
-    menu.addAction(m_ui->actEmailSelectedRecordings);
-    menu.addAction(m_ui->actEditSelectedRecordings);
-    menu.addAction(m_ui->actExportData);
-    menu.addAction(m_actContextTranscribe);
-    menu.exec(m_ui->the_table->viewport()->mapToGlobal(position));
+    m_feed->session().setKeepWatching(Settings::Preferences::readWatchAfterScan());
 }
 
 // --- commands ---------------------------------------------------------------
 
 void MainWindow::on_actFileMode_triggered()
 {
-    m_session->cache()->clear();
+    m_feed->session().cache()->clear();
 }
 
 void MainWindow::on_actDropCache_triggered()
 {
-    m_session->cache()->clear();
+    m_feed->session().cache()->clear();
 }
 
 void MainWindow::on_actExit_triggered()

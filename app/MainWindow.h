@@ -2,17 +2,19 @@
 
 #include "DefaultRecordingsFilter.h"
 #include "RecordingInfo.h"
+#include "TableScanFeed.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <memory>
-#include <vector>
 
 namespace Ui {
 class MainWindow;
 }
 class AudioDirectoryScanner;
+class MainWindowActions;
+class MainWindowState;
 class RecordingCommands;
 class RecordingsCache;
 class RecordingsTableWidgetManager;
@@ -22,7 +24,6 @@ class SelectionHelper;
 class AuPlayerWidget;
 class dlgAudioDevices;
 class dlgPreferences;
-class QAction;
 class QMovie;
 
 /// The program's only top-level window: the folder box and scan buttons, the
@@ -36,12 +37,12 @@ public:
     ~MainWindow() override;
 
     /// How often the table is fed from the records that arrived meanwhile.
-    static constexpr int kTableFeedIntervalMs = 50;
+    static constexpr int kTableFeedIntervalMs = TableScanFeed::kIntervalMs;
 
     // For tests and benchmarks: the window's parts.
     RecordingsTableWidgetManager &table() const { return *m_table; }
     AuPlayerWidget &player() const { return *m_player; }
-    ScanSession &scanSession() const { return *m_session; }
+    ScanSession &scanSession() const { return m_feed->session(); }
     AudioDirectoryScanner *scanner() const;
     const std::shared_ptr<RecordingsCache> &cache() const;
     RecordingCommands &commands() const { return *m_commands; }
@@ -84,16 +85,10 @@ private Q_SLOTS:
     void on_actExportData_triggered();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     // Connected by hand: their senders are not children of the form.
-    /// Records of the scan (or of files read again) for the table.
-    void addArrivedRecords(const std::vector<RecordingInfoPtr> &batch);
-    /// The file is gone: its row goes, once the player has left it.
-    void removeGoneRecording(const QString &path);
-    void dropRowOfGoneRecording();
     void on_rectable_currentRecordingChanged(const QString &item);
     void on_the_table_itemSelectionChanged();
     void on_the_table_cellDoubleClicked(int row, int column);
@@ -112,29 +107,24 @@ private:
     void on_dlgPreferences_settingsChanged();
 
     void setUpPlayer();
-    /// The player's keyboard actions in a menu of their own, so every
-    /// shortcut can be found.
-    void addPlaybackMenu();
     /// Hands `record` to the player and marks its row when it belongs to the
     /// selection; an empty record clears the player and the mark.
     void playRecording(const RecordingInfoPtr &record);
     void unmarkPlayingRow();
 
-    void setUpActions();
+    void connectActions();
     void restoreState();
-    /// Keeps the whole window on the screen it opens on.
-    void fitToScreen();
     void releaseFreedMemory();
-    void saveState();
     void beginScan();
     void browseForFolder();
     void showNotesOf(const RecordingInfoPtr &record);
-    void showContextMenu(const QPoint &position);
     void showError(const QString &text);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
-    std::unique_ptr<ScanSession> m_session;
     RecordingsTableWidgetManager *m_table = nullptr;
+    std::unique_ptr<TableScanFeed> m_feed;
+    MainWindowActions *m_actions = nullptr;
+    MainWindowState *m_state = nullptr;
     RecordingCommands *m_commands = nullptr;
     AuPlayerWidget *m_player = nullptr;
     dlgAudioDevices *m_dlgAudioDevices = nullptr;
@@ -143,18 +133,7 @@ private:
     DefaultRecordingsFilter::Config m_filterConfig;
     RecentsList *m_recents = nullptr;
     QTimer m_uiTimer;
-    /// A recording deleted while the player held it; its row goes later.
-    QString m_goneWhilePlaying;
     QMovie *m_loading = nullptr;
     bool m_filterConfigApplied = false;
     bool m_wasScanning = false;
-    bool m_fittedWithFrame = false;
-
-    QAction *m_actProperties = nullptr;
-    QAction *m_actShowInExplorer = nullptr;
-    QAction *m_actContextTranscribe = nullptr;
-    QAction *m_actPlay = nullptr;
-    /// Commands on the selection whose feature exists; the others stay disabled.
-    std::vector<QAction *> m_selectionActions;
-    std::vector<QAction *> m_contextActions;
 };
