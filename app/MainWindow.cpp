@@ -14,10 +14,10 @@
 #include "ScanSession.h"
 #include "SearchFilterSettings.h"
 #include "SelectionHelper.h"
+#include "TableColumnCommands.h"
 #include "dlgAbout.h"
 #include "dlgAudioDevices.h"
 #include "dlgPreferences.h"
-#include "dlgColumns.h"
 
 #include <QAction>
 #include <QAudioDevice>
@@ -50,6 +50,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->setupUi(this);
     m_table = new RecordingsTableWidgetManager(m_ui->the_table, this);
     m_selection = std::make_unique<SelectionHelper>(*m_table);
+    m_columns = new TableColumnCommands(*this, *m_table);
     m_feed = std::make_unique<TableScanFeed>(*m_table, [this] { return m_player->recording(); });
     m_commands = new RecordingCommands(
         this, *m_table, m_feed->session(), [this] { return m_ui->actFormat24Hours->isChecked(); });
@@ -195,7 +196,7 @@ void MainWindow::beginScan()
             return;
     }
     if (!QFileInfo(path).isDir()) {
-        showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
+        showMissingFolder(path);
         return;
     }
     m_filterConfig = m_ui->folderScanFiltersWidget->getConfig();
@@ -208,7 +209,7 @@ void MainWindow::scanDirectory(QString path)
         if (refused->reason == ScanSession::Refusal::InvalidConfiguration)
             showError(tr("Can't start scanning:\n\n") + refused->message);
         else
-            showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
+            showMissingFolder(path);
         return;
     }
     showNotesOf(nullptr);
@@ -393,9 +394,12 @@ void MainWindow::on_actPreferences_triggered()
 
 void MainWindow::on_dlgPreferences_settingsChanged()
 {
-    // The scanners read the line-name rule at each scan start themselves.
+    // The scanners read the line-name rule at each scan start themselves. A
+    // new row limit takes the rows that arrive from now on; rows beyond a
+    // lower one stay until the next scan.
     m_player->reloadSettings();
     m_feed->session().setKeepWatching(Settings::Preferences::readWatchAfterScan());
+    m_table->setMaxRows(Settings::Preferences::readMaxTableRows());
 }
 
 // --- commands ---------------------------------------------------------------
@@ -448,25 +452,9 @@ void MainWindow::on_actShowNotes_triggered()
     m_ui->splTable->setSizes({total * 4 / 5, total - total * 4 / 5});
 }
 
-void MainWindow::on_actAutosizeColumns_triggered()
-{
-    m_table->autosizeColumns();
-}
-
-void MainWindow::on_actChooseColumns_triggered()
-{
-    dlgColumns dialog(m_ui->the_table, this);
-    if (dialog.exec() == QDialog::Accepted)
-        m_table->setColumnVisibility(dialog.visibility());
-}
-
-void MainWindow::on_actResetColumns_triggered()
-{
-    if (QMessageBox::question(this, tr("Reset columns state"),
-            tr("Reset columns widths and visibility to default state?"))
-        == QMessageBox::Yes)
-        m_table->resetColumns();
-}
+void MainWindow::on_actAutosizeColumns_triggered() { m_columns->autosize(); }
+void MainWindow::on_actChooseColumns_triggered() { m_columns->choose(); }
+void MainWindow::on_actResetColumns_triggered() { m_columns->reset(); }
 
 void MainWindow::on_actFullScreenMode_triggered()
 {
@@ -485,4 +473,9 @@ void MainWindow::on_actAbout_triggered()
 void MainWindow::showError(const QString &text)
 {
     QMessageBox::critical(this, tr("Error"), text);
+}
+
+void MainWindow::showMissingFolder(const QString &path)
+{
+    showError(tr("The path \"%1\" doesn't exist!\nPlease choose another folder.").arg(path));
 }

@@ -21,6 +21,7 @@ class RecordingsTableWidgetManager;
 class ScanSession;
 class RecentsList;
 class SelectionHelper;
+class TableColumnCommands;
 class AuPlayerWidget;
 class dlgAudioDevices;
 class dlgPreferences;
@@ -119,6 +120,7 @@ private:
     void browseForFolder();
     void showNotesOf(const RecordingInfoPtr &record);
     void showError(const QString &text);
+    void showMissingFolder(const QString &path);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     RecordingsTableWidgetManager *m_table = nullptr;
@@ -126,6 +128,7 @@ private:
     MainWindowActions *m_actions = nullptr;
     MainWindowState *m_state = nullptr;
     RecordingCommands *m_commands = nullptr;
+    TableColumnCommands *m_columns = nullptr;
     AuPlayerWidget *m_player = nullptr;
     dlgAudioDevices *m_dlgAudioDevices = nullptr;
     dlgPreferences *m_dlgPreferences = nullptr;

@@ -134,6 +134,7 @@ void dlgPreferences::load()
     importDtmf(dtmfConfigFilePath(), true);
     setLineNameAdjustment(Settings::Preferences::readLineNameAdjustment());
     ui->chkWatchAfterScan->setChecked(Settings::Preferences::readWatchAfterScan());
+    ui->spnMaxTableRows->setValue(Settings::Preferences::readMaxTableRows());
 
     ui->linSubject->setText(Settings::Email::readMessageSubject());
     ui->txtBody->setPlainText(Settings::Email::readMessageBody());
@@ -167,6 +168,7 @@ void dlgPreferences::on_btnApply_clicked()
 
     Settings::Preferences::saveLineNameAdjustment(lineNameAdjustment());
     Settings::Preferences::saveWatchAfterScan(ui->chkWatchAfterScan->isChecked());
+    Settings::Preferences::saveMaxTableRows(ui->spnMaxTableRows->value());
     saveWaveColors(colorButtons());
     Settings::Email::saveMessageSubject(ui->linSubject->text());
     Settings::Email::saveMessageBody(ui->txtBody->toPlainText());

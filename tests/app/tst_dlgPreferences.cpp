@@ -1,8 +1,8 @@
 // The preferences dialog against real "Settings.ini" and "DTMF.ini" files in
 // a temporary home: the page it opens on, every page's load and apply, the
 // DTMF imports and exports with their failures, the command list, the colour
-// defaults, the main window's player re-reading after Apply, and the size on
-// a small screen.
+// defaults, the row limit's range, the main window's player and table
+// re-reading after Apply, and the size on a small screen.
 #include "CatalogMetaTypes.h"
 #include "DetectorConfigFiles.h"
 #include "FilterBandSettings.h"
@@ -15,6 +15,7 @@
 #include "WaveColors.h"
 #include "WaveWidget.h"
 #include "dlgPreferences.h"
+#include "RecordingsTableWidgetManager.h"
 #include "WidgetLookup.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -104,6 +106,9 @@ private Q_SLOTS:
     void dtmfLoggerIni();
     void colorDefaultsThenCancelStoreNothing();
     void mainWindowPlayerRereadsAfterApply();
+    void rowLimitIsShownWithinItsRange_data();
+    void rowLimitIsShownWithinItsRange();
+    void mainWindowTakesTheRowLimitAtApply();
     void fitsA1024x600Screen();
 
 private:
@@ -143,6 +148,7 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
     QCOMPARE(child<QLineEdit>(dialog, "linOrganizationFile")->text(), QString("/org.au"));
     QVERIFY(child<QCheckBox>(dialog, "chkDumpSTDERR")->isChecked());
     QVERIFY2(child<QCheckBox>(dialog, "chkWatchAfterScan")->isChecked(), "on by default");
+    QCOMPARE(child<QSpinBox>(dialog, "spnMaxTableRows")->value(), 1000000);
     QCOMPARE(child<QLineEdit>(dialog, "linSubject")->text(), QString("Calls"));
     QCOMPARE(child<QPlainTextEdit>(dialog, "txtBody")->toPlainText(), QString("Line one\nLine two"));
     QCOMPARE(child<QPushButton>(dialog, "fraWaveColor_Axis")->palette().color(QPalette::Button), QColor(1, 2, 3));
@@ -156,6 +162,7 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
     child<QLineEdit>(dialog, "linStockAudio")->setText("");
     child<QCheckBox>(dialog, "chkDumpSTDERR")->setChecked(false);
     child<QCheckBox>(dialog, "chkWatchAfterScan")->setChecked(false);
+    child<QSpinBox>(dialog, "spnMaxTableRows")->setValue(250000);
     child<QLineEdit>(dialog, "linSubject")->setText("New subject");
     child<QPlainTextEdit>(dialog, "txtBody")->setPlainText("Body");
     QPalette palette = child<QPushButton>(dialog, "fraWaveColor_Ticks")->palette();
@@ -172,6 +179,7 @@ void tst_dlgPreferences::loadShowsStoredValuesAndApplyStoresEdits()
     QCOMPARE(Settings::Preferences::readStockAudio(), QString(""));
     QVERIFY(!Settings::Transcription::readDumpSTDERR());
     QVERIFY(!Settings::Preferences::readWatchAfterScan());
+    QCOMPARE(Settings::Preferences::readMaxTableRows(), 250000);
     QCOMPARE(Settings::Email::readMessageSubject(), QString("New subject"));
     QCOMPARE(Settings::Email::readMessageBody(), QString("Body"));
     colors[WaveColors::Ticks] = QColor(9, 8, 7);
@@ -433,6 +441,39 @@ void tst_dlgPreferences::mainWindowPlayerRereadsAfterApply()
     action->trigger();
     QTRY_COMPARE(window.findChildren<dlgPreferences *>().size(), 1);
     QVERIFY(window.findChildren<dlgPreferences *>().first()->isVisible());
+}
+
+void tst_dlgPreferences::rowLimitIsShownWithinItsRange_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("inside") << 2500000 << 2500000;
+    QTest::newRow("too few to be of use") << 5 << 1000;
+    QTest::newRow("negative") << -1 << 1000;
+    QTest::newRow("more than memory allows") << 50000000 << 10000000;
+}
+
+void tst_dlgPreferences::rowLimitIsShownWithinItsRange()
+{
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    Settings::Preferences::saveMaxTableRows(stored);
+    dlgPreferences dialog;
+    QCOMPARE(child<QSpinBox>(dialog, "spnMaxTableRows")->value(), shown);
+    click(dialog, "btnApply");
+    QCOMPARE(Settings::Preferences::readMaxTableRows(), shown);
+}
+
+void tst_dlgPreferences::mainWindowTakesTheRowLimitAtApply()
+{
+    MainWindow window;
+    QCOMPARE(window.table().maxRows(), 1000000);
+    child<QAction>(window, "actPreferences")->trigger();
+    dlgPreferences *dialog = window.findChild<dlgPreferences *>();
+    QVERIFY(dialog);
+    child<QSpinBox>(*dialog, "spnMaxTableRows")->setValue(3000);
+    click(*dialog, "btnApply");
+    QTRY_COMPARE(window.table().maxRows(), 3000);
 }
 
 void tst_dlgPreferences::fitsA1024x600Screen()
