@@ -137,6 +137,8 @@ void RecordingsTableWidgetManager::setMaxRows(int rows)
     const int iconSize = m_table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_table);
     m_table->verticalHeader()->setMinimumWidth(
         m_table->fontMetrics().horizontalAdvance(QString::number(m_maxRows)) + iconSize + 16);
+    // The view sizes its row header only when laid out: a new limit shows at once.
+    m_table->doItemsLayout();
 }
 
 void RecordingsTableWidgetManager::applyDefaultWidths()

@@ -25,6 +25,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -467,13 +469,19 @@ void tst_dlgPreferences::rowLimitIsShownWithinItsRange()
 void tst_dlgPreferences::mainWindowTakesTheRowLimitAtApply()
 {
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.table().maxRows(), 1000000);
     child<QAction>(window, "actPreferences")->trigger();
     dlgPreferences *dialog = window.findChild<dlgPreferences *>();
     QVERIFY(dialog);
+    const QHeaderView *rowNumbers = window.table().table()->verticalHeader();
+    const int width = rowNumbers->width();
     child<QSpinBox>(*dialog, "spnMaxTableRows")->setValue(3000);
     click(*dialog, "btnApply");
     QTRY_COMPARE(window.table().maxRows(), 3000);
+    // The row numbers get the room the new highest one needs.
+    QVERIFY(rowNumbers->width() < width);
 }
 
 void tst_dlgPreferences::fitsA1024x600Screen()
