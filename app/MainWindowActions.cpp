@@ -23,7 +23,8 @@ MainWindowActions::MainWindowActions(QMainWindow &window, Ui::MainWindow &ui)
     m_play = new QAction(QIcon(QStringLiteral(":/icons/audio/0.png")), tr("Play"), this);
     m_play->setShortcuts({ QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
     m_play->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_play->setToolTip(tr("Play the current row (%1)").arg(m_play->shortcut().toString(QKeySequence::NativeText)));
+    m_play->setToolTip(
+        tr("Play the current row (%1)").arg(m_play->shortcut().toString(QKeySequence::NativeText)));
     m_ui.the_table->addAction(m_play);
 
     // Features that later work brings stay disabled until they exist: no
@@ -53,21 +54,21 @@ void MainWindowActions::setIcons()
         const char *file;
     };
     const IconOf icons[] = {
-        {m_ui.actChooseRecordingsFolder, "choose-folder"},
-        {m_ui.actFileMode, "file-mode"},
-        {m_ui.actBeginScan, "begin-scan"},
-        {m_ui.actStopScan, "stop-scan"},
-        {m_ui.actAnalyzeSelectedRecordings, "analyze"},
-        {m_ui.actTranscribe, "transcribe"},
-        {m_ui.actShowXAVDigitalSignatureWindow, "signature"},
-        {m_ui.actEditSelectedRecordings, "sound-editor"},
-        {m_ui.actExploreToFirstSelectedRecording, "explore"},
-        {m_ui.actAppendRecordingsWithTimestamping, "append"},
-        {m_ui.actCopySelectedRecordings, "copy"},
-        {m_ui.actEmailSelectedRecordings, "email"},
-        {m_ui.actExportData, "export"},
-        {m_ui.actPreferences, "preferences"},
-        {m_ui.actFullScreenMode, "full-screen"},
+        { m_ui.actChooseRecordingsFolder, "choose-folder" },
+        { m_ui.actFileMode, "file-mode" },
+        { m_ui.actBeginScan, "begin-scan" },
+        { m_ui.actStopScan, "stop-scan" },
+        { m_ui.actAnalyzeSelectedRecordings, "analyze" },
+        { m_ui.actTranscribe, "transcribe" },
+        { m_ui.actShowXAVDigitalSignatureWindow, "signature" },
+        { m_ui.actEditSelectedRecordings, "sound-editor" },
+        { m_ui.actExploreToFirstSelectedRecording, "explore" },
+        { m_ui.actAppendRecordingsWithTimestamping, "append" },
+        { m_ui.actCopySelectedRecordings, "copy" },
+        { m_ui.actEmailSelectedRecordings, "email" },
+        { m_ui.actExportData, "export" },
+        { m_ui.actPreferences, "preferences" },
+        { m_ui.actFullScreenMode, "full-screen" },
     };
     for (const IconOf &entry : icons)
         entry.action->setIcon(QIcon(QStringLiteral(":/icons/actions/%1.png").arg(QLatin1String(entry.file))));

@@ -29,13 +29,14 @@ void MainWindowState::restore()
     m_columns.restoreState(readColumnsState());
     m_columns.setSectionsClickable(true);
     m_columns.setSectionsMovable(true);
-    m_columns.setSortIndicator(readSortColumn(), readSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_columns.setSortIndicator(
+        readSortColumn(), readSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 
     m_window.restoreGeometry(readPosition());
     fitToScreen();
     m_window.restoreState(readWindowState());
     m_playerSplitter.restoreState(readPlayerSplitterState());
-    m_notesSplitter.setSizes({readTableSize(), readNotesSize()});
+    m_notesSplitter.setSizes({ readTableSize(), readNotesSize() });
 }
 
 void MainWindowState::save() const

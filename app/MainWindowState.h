@@ -14,7 +14,8 @@ class QSplitter;
 class MainWindowState : public QObject {
     Q_OBJECT
 public:
-    MainWindowState(QMainWindow &window, QHeaderView &columns, QSplitter &playerSplitter, QSplitter &notesSplitter);
+    MainWindowState(
+        QMainWindow &window, QHeaderView &columns, QSplitter &playerSplitter, QSplitter &notesSplitter);
 
     void restore();
     void save() const;

@@ -26,8 +26,8 @@ void TableColumnCommands::choose()
 
 void TableColumnCommands::reset()
 {
-    if (QMessageBox::question(&m_window, tr("Reset columns state"),
-            tr("Reset columns widths and visibility to default state?"))
+    if (QMessageBox::question(
+            &m_window, tr("Reset columns state"), tr("Reset columns widths and visibility to default state?"))
         == QMessageBox::Yes)
         m_table.resetColumns();
 }
