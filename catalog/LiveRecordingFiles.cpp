@@ -59,9 +59,15 @@ bool LiveRecordingFiles::wantsReadAfterWrite(const std::string &path) const
 
 void LiveRecordingFiles::forget(const std::string &path)
 {
+    // A folder that went takes what was known below it along; only files
+    // being written are known, so there are few to look at.
+    const auto gone = [&path](const std::string &known) {
+        return known.size() >= path.size() && known.compare(0, path.size(), path) == 0
+            && (known.size() == path.size() || known[path.size()] == '/');
+    };
     std::lock_guard lock(m_lock);
-    m_headerMissing.erase(path);
-    m_inProgress.erase(path);
+    std::erase_if(m_headerMissing, gone);
+    std::erase_if(m_inProgress, [&gone](const auto &entry) { return gone(entry.first); });
 }
 
 void LiveRecordingFiles::clear()

@@ -47,7 +47,7 @@ public:
     /// so a growing file costs one read a second.
     bool wantsLiveRead(const std::string &path, std::int64_t size, std::chrono::steady_clock::time_point now);
     static constexpr std::chrono::milliseconds kLiveReadInterval { 1000 };
-    /// The file is gone.
+    /// The file is gone, or the folder with every file below it.
     void forget(const std::string &path);
     /// Forgets every file; only while no claim exists.
     void clear();

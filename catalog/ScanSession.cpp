@@ -57,6 +57,7 @@ std::optional<ScanSession::Refusal> ScanSession::start(
         std::lock_guard lock(m_lock);
         m_queue.clear();
     }
+    m_listed.clear();
     m_filter->setConfig(configuration);
     if (m_cache)
         m_cache->setRoot(path);
@@ -212,19 +213,43 @@ bool ScanSession::deliver()
         if (arrival.gate)
             arrival.gate->leave();
         if (arrival.record) {
+            if (m_options.watch)
+                m_listed.insert(arrival.record->path);
             batch.push_back(std::move(arrival.record));
             continue;
         }
         // In order: what arrived before the removal goes first.
         if (!batch.empty())
             Q_EMIT recordsArrived(std::exchange(batch, {}));
-        if (m_cache)
-            m_cache->remove(arrival.removed);
-        Q_EMIT recordingRemoved(arrival.removed);
+        removeListed(arrival.removed);
     }
     if (!batch.empty())
         Q_EMIT recordsArrived(batch);
     return more;
+}
+
+void ScanSession::removeListed(const QString &path)
+{
+    // A monitor reports a folder moved out of the tree (or deleted after its
+    // files) as one removal: the recordings below it go with it.
+    std::vector<QString> gone;
+    // Also a recording this scan's filter left out but an earlier scan cached.
+    if (m_cache)
+        m_cache->remove(path);
+    if (const auto found = m_listed.find(path); found != m_listed.end()) {
+        gone.push_back(*found);
+        m_listed.erase(found);
+    }
+    const QString folder = path.endsWith(u'/') ? path : path + u'/';
+    for (auto below = m_listed.lower_bound(folder); below != m_listed.end() && below->startsWith(folder);) {
+        gone.push_back(*below);
+        below = m_listed.erase(below);
+    }
+    for (const QString &recording : gone) {
+        if (m_cache)
+            m_cache->remove(recording);
+        Q_EMIT recordingRemoved(recording);
+    }
 }
 
 void ScanSession::waitForArrivals(std::size_t count, std::chrono::milliseconds timeout)

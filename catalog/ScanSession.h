@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 class AudioDirectoryScanner;
@@ -106,7 +107,8 @@ public:
 Q_SIGNALS:
     /// Records in the order found; a path may come again with a newer state.
     void recordsArrived(const std::vector<RecordingInfoPtr> &records);
-    /// A recording handed over before is gone from the folder.
+    /// A recording handed over before is gone from the folder (deleted, or
+    /// moved away itself or with a folder it lay in).
     void recordingRemoved(const QString &path);
 
 private:
@@ -122,6 +124,9 @@ private:
     /// Scan's threads.
     void queue(Arrival arrival);
     void endWatchIfUnwanted();
+    /// Hands over the removal of `path`, or of every recording below it when
+    /// it was a folder. Owner's thread.
+    void removeListed(const QString &path);
 
     const Options m_options;
     const std::shared_ptr<RecordingsCache> m_cache;
@@ -137,6 +142,11 @@ private:
     /// What a waiting owner waits for; 0 while none waits, so a scan's
     /// threads wake nobody.
     std::size_t m_waitingFor = 0;
+
+    /// The paths handed over since the start, while a scan may watch: a
+    /// folder that goes takes the recordings below it along. Sorted, so they
+    /// lie together. Owner's thread.
+    std::set<QString> m_listed;
 
     QTimer m_timer;
     std::shared_ptr<AudioDirectoryScanner> m_scanner;
