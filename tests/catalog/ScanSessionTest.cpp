@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -262,6 +263,54 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
     // Switched off, the watch ends at once.
     session.setKeepWatching(false);
     EXPECT_FALSE(session.isWatching());
+}
+
+/// A day's folder moved out of the tree, moved back in under another name,
+/// then deleted: with the watch on, its recordings' rows go, come and go
+/// (and out of the cache); with it off, the table stays as scanned.
+TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
+{
+    const bool watch = GetParam();
+    const fs::path otherDay = m_root / "Line 1" / "20240109";
+    writeFile(otherDay / "080000ua.au", recording("080000").audio(800, 0xFF).bytes());
+    ScanSession session(windowLike());
+    session.setKeepWatching(watch);
+    Received received(session);
+    scan(session, received);
+    ASSERT_TRUE(pumpUntil([&] { return received.rows.size() == 6; }));
+    const auto rowsBelow = [&](const fs::path &folder) {
+        return std::count_if(received.rows.begin(), received.rows.end(),
+            [&](const auto &row) { return row.first.startsWith(q(folder) + '/'); });
+    };
+    const auto cachedBelow = [&](const fs::path &folder) {
+        const auto entries = session.cache()->snapshot().entries;
+        return std::count_if(entries.keyBegin(), entries.keyEnd(),
+            [&](const QString &path) { return path.startsWith(q(folder) + '/'); });
+    };
+
+    const fs::path away = m_dir.path() / "away";
+    fs::rename(m_day, away);
+    const fs::path back = m_root / "Line 1" / "20240111";
+    if (watch) {
+        ASSERT_TRUE(pumpUntil([&] { return rowsBelow(m_day) == 0; }, 2s)) << "moved out";
+        EXPECT_EQ(cachedBelow(m_day), 0);
+        EXPECT_EQ(received.removed.size(), 5u);
+        EXPECT_EQ(received.rows.size(), 1u) << "the other day stays";
+
+        fs::rename(away, back);
+        ASSERT_TRUE(pumpUntil([&] { return rowsBelow(back) == 5; }, 2s)) << "moved in";
+        EXPECT_EQ(received.row(back / "090000ua.au")->number, "5551234");
+
+        fs::remove_all(back);
+        ASSERT_TRUE(pumpUntil([&] { return rowsBelow(back) == 0; }, 2s)) << "deleted";
+        EXPECT_EQ(cachedBelow(back), 0);
+        EXPECT_EQ(received.rows.size(), 1u);
+    } else {
+        fs::rename(away, back);
+        pumpUntil([] { return false; }, 1500ms);
+        EXPECT_EQ(rowsBelow(m_day), 5);
+        EXPECT_EQ(rowsBelow(back), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Watch, LiveRowsTest, testing::Bool(),

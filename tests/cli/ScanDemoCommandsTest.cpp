@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -240,6 +242,50 @@ TEST(ScanCommand, WatchReportsRecordingsThatArriveAfterTheWalk)
     EXPECT_TRUE(records[0].value("path").toString().endsWith("101500ua.au"));
     EXPECT_TRUE(records[1].value("path").toString().endsWith("111500ua.au"));
     EXPECT_EQ(records[1].value("start").toString(), "2024-01-10 11:15:00");
+}
+
+TEST(ScanCommand, OneShotScanPrintsEachRecordingOnceWhileALoggerWritesOne)
+{
+    // Enough recordings that the walk is still under way while the logger
+    // grows the live one and rewrites its header; only --watch repeats it.
+    testsupport::TempDir dir;
+    const fs::path root = dir.path() / "root";
+    for (int line = 1; line <= 4; ++line) {
+        const fs::path day = root / ("Line " + std::to_string(line)) / "20240110";
+        fs::create_directories(day);
+        for (int i = 0; i < 100; ++i) {
+            char time[7];
+            std::snprintf(time, sizeof time, "1%d%02d%02d", line, i / 60, i % 60);
+            testsupport::XavFixture().value("CHANNEL", "Line").value("DATE", "20240110").value("TIME", time)
+                .audio(800, 0xFF).writeTo(day / (std::string(time) + "ua.au"));
+        }
+    }
+    const fs::path live = root / "Line 1" / "20240110" / "090000ua.au";
+    const auto header = testsupport::XavFixture().value("CHANNEL", "Line 1").value("DATE", "20240110")
+        .value("TIME", "090000").sizeWord(0xFFFFFFFFu).audio(800, 0xFF).bytes();
+    std::ofstream(live, std::ios::binary)
+        .write(reinterpret_cast<const char *>(header.data()), static_cast<std::streamsize>(header.size()));
+    std::atomic<bool> done { false };
+    std::thread logger([&] {
+        std::fstream out(live, std::ios::binary | std::ios::in | std::ios::out);
+        const std::vector<char> audio(160, '\xFF');
+        while (!done) {
+            out.seekp(0, std::ios::end);
+            out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
+            out.seekp(0);
+            out.write(reinterpret_cast<const char *>(header.data()), static_cast<std::streamsize>(header.size() - 800));
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto records = scan({"--mode", "file", root.string()});
+    done = true;
+    logger.join();
+    EXPECT_EQ(records.size(), 401u);
+    const auto paths = byPath(records);
+    EXPECT_EQ(paths.size(), records.size()) << "a path printed twice";
+    ASSERT_TRUE(paths.contains(QString::fromStdString(live.string())));
+    EXPECT_TRUE(paths.at(QString::fromStdString(live.string())).value("inProgress").toBool());
 }
 
 TEST(ScanCommand, LineNameRuleAndFolderOptions)
