@@ -12,7 +12,6 @@
 
 #include <QDebug>
 
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -181,12 +180,6 @@ void AudioDirectoryFileScanner::onFileDelete(const std::string &path)
 
 void AudioDirectoryFileScanner::onFileWritten(const std::string &path)
 {
-    if (m_live.wantsReadAfterWrite(path)) {
-        processFiles({ path });
-        return;
-    }
-    struct stat st { };
-    const auto now = std::chrono::steady_clock::now();
-    if (::stat(path.c_str(), &st) == 0 && m_live.wantsLiveRead(path, st.st_size, now))
+    if (m_live.wantsReadOnWrite(path))
         processFiles({ path });
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 LiveRecordingFiles::Read::Read(LiveRecordingFiles &files, std::string path)
     : m_files(files)
     , m_path(std::move(path))
@@ -49,6 +51,14 @@ bool LiveRecordingFiles::wantsLiveRead(
         return true;
     found->second.size = size;
     return now - found->second.read >= kLiveReadInterval;
+}
+
+bool LiveRecordingFiles::wantsReadOnWrite(const std::string &path)
+{
+    if (wantsReadAfterWrite(path))
+        return true;
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && wantsLiveRead(path, st.st_size, std::chrono::steady_clock::now());
 }
 
 bool LiveRecordingFiles::wantsReadAfterWrite(const std::string &path) const

@@ -62,7 +62,7 @@ std::optional<ScanSession::Refusal> ScanSession::start(
     if (m_cache)
         m_cache->setRoot(path);
     m_gate = m_options.flowLimit > 0 ? std::make_shared<RecordingFlowGate>(m_options.flowLimit) : nullptr;
-    m_watchAfterScan = fileMode && m_options.watch && m_keepWatching;
+    m_watchAfterScan = m_options.watch && m_keepWatching;
     m_scanner = makeScanner(fileMode);
     connectScanner(m_gate);
     m_scanner->start(localpath::toBytes(path));
@@ -77,7 +77,9 @@ std::shared_ptr<AudioDirectoryScanner> ScanSession::makeScanner(bool fileMode)
         files->setWatching(m_options.watch);
         source = std::move(files);
     } else {
-        source = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
+        auto catalogs = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
+        catalogs->setWatching(m_options.watch);
+        source = std::move(catalogs);
     }
     std::shared_ptr<AudioDirectoryScannerBase> scanner = source;
     if (m_cache) {

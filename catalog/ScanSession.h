@@ -47,8 +47,9 @@ public:
         /// At most this many records wait between the scan's threads and the
         /// owner; a faster scan waits. 0: no limit.
         int flowLimit = 0;
-        /// A folder scan watches the folder while it runs (and afterwards,
-        /// see setKeepWatching); off: one listing, no monitor.
+        /// A scan watches the folder while it runs (and afterwards, see
+        /// setKeepWatching): the recordings in file mode, the catalogs in
+        /// catalog mode; off: one listing, no monitor.
         bool watch = true;
         /// Where each start reads the line-name rule; none: IfNotSet.
         std::function<LineNameAdjustmentMode()> lineNameMode;
@@ -76,9 +77,10 @@ public:
         const QString &path, const DefaultRecordingsFilter::Config &configuration, bool fileMode);
     /// Ends the scan and any watch; what was found is still handed over.
     void stop();
-    /// Whether a folder scan goes on watching the folder after its walk,
-    /// until stop or the next start, so new, growing, finished and deleted
-    /// recordings keep arriving under the scan's filter. Off by default.
+    /// Whether a scan goes on watching the folder after its walk, until stop
+    /// or the next start, so new, growing, finished and deleted recordings
+    /// (in catalog mode: catalogs the logger writes) keep arriving under the
+    /// scan's filter. Off by default.
     /// Switched on, it takes effect at the next start; switched off, it also
     /// ends a watch that runs.
     void setKeepWatching(bool keep);

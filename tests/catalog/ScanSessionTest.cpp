@@ -313,6 +313,55 @@ TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
     }
 }
 
+/// A catalog entry: finished with a length, or still in progress.
+std::string catalogEntry(const std::string &time, bool finished)
+{
+    return "<file><hdr><xav_hdr><file_name>" + time + "ua.au</file_name><date>20240112</date><time>" + time
+        + "</time>" + (finished ? "<data_size>16000</data_size><sample_rate>8000</sample_rate>" : "")
+        + "</xav_hdr></hdr></file>\n";
+}
+
+void writeCatalog(const fs::path &path, const std::string &entries)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<xav_catalog>\n" << entries << "</xav_catalog>\n";
+}
+
+/// In catalog mode the logger writes its catalogs: rewritten in place, a
+/// call it finished and a new one show; a day that appears with its catalog
+/// shows; with the watch off, the table stays as scanned.
+TEST_P(LiveRowsTest, CatalogsWrittenByTheLoggerAfterTheScan)
+{
+    const bool watch = GetParam();
+    const fs::path day = m_root / "Line 1" / "20240112";
+    writeCatalog(day / "catalog.xml", catalogEntry("080000", true) + catalogEntry("090000", false));
+    ScanSession session(windowLike());
+    session.setKeepWatching(watch);
+    Received received(session);
+    ASSERT_FALSE(session.start(q(m_root), DefaultRecordingsFilter::Config(), false).has_value());
+    ASSERT_TRUE(pumpUntil([&] { return !session.isScanning() && received.rows.size() == 2; }));
+    ASSERT_TRUE(received.row(day / "090000ua.au")->inProgress);
+    EXPECT_EQ(session.isWatching(), watch);
+    const auto shows
+        = [&](const std::function<bool()> &state) { return pumpUntil(state, watch ? 2s : 1500ms); };
+
+    writeCatalog(day / "catalog.xml",
+        catalogEntry("080000", true) + catalogEntry("090000", true) + catalogEntry("100000", false));
+    EXPECT_EQ(shows([&] {
+        return received.rows.size() == 3 && !received.row(day / "090000ua.au")->inProgress
+            && received.row(day / "100000ua.au")->inProgress;
+    }),
+        watch)
+        << "rewritten";
+
+    const fs::path staged = m_dir.path() / "20240113";
+    writeCatalog(staged / "CATALOG.XML", catalogEntry("110000", true));
+    fs::rename(staged, m_root / "Line 1" / "20240113");
+    EXPECT_EQ(shows([&] { return received.row(m_root / "Line 1" / "20240113" / "110000ua.au") != nullptr; }),
+        watch)
+        << "moved in";
+}
+
 INSTANTIATE_TEST_SUITE_P(Watch, LiveRowsTest, testing::Bool(),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "On" : "Off"; });
 

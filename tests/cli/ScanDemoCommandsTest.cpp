@@ -207,7 +207,6 @@ TEST(ScanCommand, BadArgumentsExitTwoWithTheReason)
         {{"--date-from", "2024-02-01"}, "go together"},
         {{"--mode", "sql"}, "--mode"},
         {{"--date-from", "yesterday", "--date-to", "2024-01-01"}, "YYYY-MM-DD"},
-        {{"--watch", "5"}, "--mode file"},
         {{"--depth", "-1"}, "--depth"},
     };
     for (const auto &c : cases) {
@@ -242,6 +241,31 @@ TEST(ScanCommand, WatchReportsRecordingsThatArriveAfterTheWalk)
     EXPECT_TRUE(records[0].value("path").toString().endsWith("101500ua.au"));
     EXPECT_TRUE(records[1].value("path").toString().endsWith("111500ua.au"));
     EXPECT_EQ(records[1].value("start").toString(), "2024-01-10 11:15:00");
+}
+
+TEST(ScanCommand, WatchInCatalogModeReportsWhatTheLoggerWritesIntoItsCatalog)
+{
+    testsupport::TempDir dir;
+    const fs::path catalog = dir.path() / "root" / "Line 1" / "20240110" / "catalog.xml";
+    fs::create_directories(catalog.parent_path());
+    const auto entry = [](const std::string &time) {
+        return "<file><hdr><xav_hdr><file_name>" + time + "ua.au</file_name><date>20240110</date><time>" + time
+            + "</time><data_size>8000</data_size><sample_rate>8000</sample_rate></xav_hdr></hdr></file>\n";
+    };
+    const auto write = [&](const std::string &entries) {
+        std::ofstream(catalog) << "<?xml version=\"1.0\"?>\n<xav_catalog>\n" << entries << "</xav_catalog>\n";
+    };
+    write(entry("101500"));
+    std::thread logger([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        write(entry("101500") + entry("111500"));
+    });
+    const auto records = scan({"--watch", "3", (dir.path() / "root").string()});
+    logger.join();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_TRUE(records.front().value("path").toString().endsWith("101500ua.au"));
+    EXPECT_TRUE(records.back().value("path").toString().endsWith("111500ua.au"));
+    EXPECT_EQ(records.back().value("start").toString(), "2024-01-10 11:15:00");
 }
 
 TEST(ScanCommand, OneShotScanPrintsEachRecordingOnceWhileALoggerWritesOne)
