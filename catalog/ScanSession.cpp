@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -58,6 +59,8 @@ std::optional<ScanSession::Refusal> ScanSession::start(
         m_queue.clear();
     }
     m_listed.clear();
+    m_listedFolders.clear();
+    m_lastListedFolder.clear();
     m_filter->setConfig(configuration);
     if (m_cache)
         m_cache->setRoot(path);
@@ -216,7 +219,7 @@ bool ScanSession::deliver()
             arrival.gate->leave();
         if (arrival.record) {
             if (m_options.watch)
-                m_listed.insert(arrival.record->path);
+                noteListed(arrival.record->path);
             batch.push_back(std::move(arrival.record));
             continue;
         }
@@ -230,28 +233,47 @@ bool ScanSession::deliver()
     return more;
 }
 
+void ScanSession::noteListed(const QString &path)
+{
+    if (!m_cache)
+        m_listed.insert(path);
+    // Records come folder by folder: a folder's text is made once per run.
+    const QStringView folder = QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+    if (folder != m_lastListedFolder) {
+        m_lastListedFolder = folder.toString();
+        m_listedFolders.insert(m_lastListedFolder);
+    }
+}
+
 void ScanSession::removeListed(const QString &path)
 {
-    // A monitor reports a folder moved out of the tree (or deleted after its
-    // files) as one removal: the recordings below it go with it.
-    std::vector<QString> gone;
-    // Also a recording this scan's filter left out but an earlier scan cached.
+    // A receiver that never listed the path ignores it.
     if (m_cache)
         m_cache->remove(path);
-    if (const auto found = m_listed.find(path); found != m_listed.end()) {
-        gone.push_back(*found);
-        m_listed.erase(found);
+    m_listed.remove(path);
+    Q_EMIT recordingRemoved(path);
+
+    // A monitor reports a folder moved out of the tree (or deleted after its
+    // files) as one removal: the recordings below it go with it. The cache
+    // holds every record a scan of this folder has read.
+    const QString below = path + u'/';
+    const auto holds = [&](const QString &folder) { return folder == path || folder.startsWith(below); };
+    if (m_listedFolders.removeIf(holds) == 0)
+        return;
+    m_lastListedFolder.clear();
+    QStringList gone;
+    if (m_cache) {
+        gone = m_cache->removeStartingWith(below);
+    } else {
+        m_listed.removeIf([&](const QString &listed) {
+            if (!listed.startsWith(below))
+                return false;
+            gone.append(listed);
+            return true;
+        });
     }
-    const QString folder = path.endsWith(u'/') ? path : path + u'/';
-    for (auto below = m_listed.lower_bound(folder); below != m_listed.end() && below->startsWith(folder);) {
-        gone.push_back(*below);
-        below = m_listed.erase(below);
-    }
-    for (const QString &recording : gone) {
-        if (m_cache)
-            m_cache->remove(recording);
+    for (const QString &recording : gone)
         Q_EMIT recordingRemoved(recording);
-    }
 }
 
 void ScanSession::waitForArrivals(std::size_t count, std::chrono::milliseconds timeout)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <vector>
 
 class AudioDirectoryScanner;
@@ -129,6 +129,8 @@ private:
     /// Hands over the removal of `path`, or of every recording below it when
     /// it was a folder. Owner's thread.
     void removeListed(const QString &path);
+    /// Owner's thread.
+    void noteListed(const QString &path);
 
     const Options m_options;
     const std::shared_ptr<RecordingsCache> m_cache;
@@ -145,10 +147,13 @@ private:
     /// threads wake nobody.
     std::size_t m_waitingFor = 0;
 
-    /// The paths handed over since the start, while a scan may watch: a
-    /// folder that goes takes the recordings below it along. Sorted, so they
-    /// lie together. Owner's thread.
-    std::set<QString> m_listed;
+    /// While a scan may watch, the folders of the records handed over since
+    /// the start, so a removal is known to be a folder's; and without a
+    /// cache, which knows them already, the records' paths, so the
+    /// recordings below a folder that goes go with it. Owner's thread.
+    QSet<QString> m_listed;
+    QSet<QString> m_listedFolders;
+    QString m_lastListedFolder;
 
     QTimer m_timer;
     std::shared_ptr<AudioDirectoryScanner> m_scanner;

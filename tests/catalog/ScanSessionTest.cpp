@@ -267,34 +267,49 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
 
 /// A day's folder moved out of the tree, moved back in under another name,
 /// then deleted: with the watch on, its recordings' rows go, come and go
-/// (and out of the cache); with it off, the table stays as scanned.
+/// (and out of the cache), whether the session keeps a cache or not; with
+/// the watch off, the table stays as scanned.
 TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
 {
     const bool watch = GetParam();
     const fs::path otherDay = m_root / "Line 1" / "20240109";
     writeFile(otherDay / "080000ua.au", recording("080000").audio(800, 0xFF).bytes());
-    ScanSession session(windowLike());
-    session.setKeepWatching(watch);
-    Received received(session);
-    scan(session, received);
-    ASSERT_TRUE(pumpUntil([&] { return received.rows.size() == 6; }));
-    const auto rowsBelow = [&](const fs::path &folder) {
-        return std::count_if(received.rows.begin(), received.rows.end(),
-            [&](const auto &row) { return row.first.startsWith(q(folder) + '/'); });
-    };
-    const auto cachedBelow = [&](const fs::path &folder) {
-        const auto entries = session.cache()->snapshot().entries;
-        return std::count_if(entries.keyBegin(), entries.keyEnd(),
-            [&](const QString &path) { return path.startsWith(q(folder) + '/'); });
-    };
-
     const fs::path away = m_dir.path() / "away";
-    fs::rename(m_day, away);
     const fs::path back = m_root / "Line 1" / "20240111";
-    if (watch) {
+    for (const qint64 cacheCapacity : { 1000, 0 }) {
+        SCOPED_TRACE(cacheCapacity);
+        ScanSession::Options options = windowLike();
+        options.cacheCapacity = cacheCapacity;
+        ScanSession session(options);
+        session.setKeepWatching(watch);
+        Received received(session);
+        scan(session, received);
+        ASSERT_TRUE(pumpUntil([&] { return received.rows.size() == 6; }));
+        const auto below = [](const auto &paths, const fs::path &folder) {
+            return std::count_if(paths.begin(), paths.end(),
+                [&](const QString &path) { return path.startsWith(q(folder) + '/'); });
+        };
+        const auto rowsBelow = [&](const fs::path &folder) {
+            QStringList paths;
+            for (const auto &row : received.rows)
+                paths.append(row.first);
+            return below(paths, folder);
+        };
+        const auto cachedBelow = [&](const fs::path &folder) {
+            return session.cache() ? below(session.cache()->snapshot().entries.keys(), folder) : 0;
+        };
+
+        fs::rename(m_day, away);
+        if (!watch) { // nothing to tell apart: once is enough
+            fs::rename(away, back);
+            pumpUntil([] { return false; }, 1500ms);
+            EXPECT_EQ(rowsBelow(m_day), 5);
+            EXPECT_EQ(rowsBelow(back), 0);
+            return;
+        }
         ASSERT_TRUE(pumpUntil([&] { return rowsBelow(m_day) == 0; }, 2s)) << "moved out";
         EXPECT_EQ(cachedBelow(m_day), 0);
-        EXPECT_EQ(received.removed.size(), 5u);
+        EXPECT_EQ(below(received.removed, m_day), 5);
         EXPECT_EQ(received.rows.size(), 1u) << "the other day stays";
 
         fs::rename(away, back);
@@ -305,11 +320,10 @@ TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
         ASSERT_TRUE(pumpUntil([&] { return rowsBelow(back) == 0; }, 2s)) << "deleted";
         EXPECT_EQ(cachedBelow(back), 0);
         EXPECT_EQ(received.rows.size(), 1u);
-    } else {
-        fs::rename(away, back);
-        pumpUntil([] { return false; }, 1500ms);
-        EXPECT_EQ(rowsBelow(m_day), 5);
-        EXPECT_EQ(rowsBelow(back), 0);
+
+        // As it was, for the session without a cache.
+        for (const char *time : { "080000", "090000", "100000", "110000", "120000" })
+            writeFile(m_day / (std::string(time) + "ua.au"), recording(time).audio(8000, 0xFF).bytes());
     }
 }
 
