@@ -295,7 +295,7 @@ TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
                 paths.append(row.first);
             return below(paths, folder);
         };
-        const auto cachedBelow = [&](const fs::path &folder) {
+        const auto cachedBelow = [&](const fs::path &folder) -> qsizetype {
             return session.cache() ? below(session.cache()->snapshot().entries.keys(), folder) : 0;
         };
 
@@ -308,7 +308,6 @@ TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
             return;
         }
         ASSERT_TRUE(pumpUntil([&] { return rowsBelow(m_day) == 0; }, 2s)) << "moved out";
-        EXPECT_EQ(cachedBelow(m_day), 0);
         EXPECT_EQ(below(received.removed, m_day), 5);
         EXPECT_EQ(received.rows.size(), 1u) << "the other day stays";
 
@@ -318,8 +317,11 @@ TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
 
         fs::remove_all(back);
         ASSERT_TRUE(pumpUntil([&] { return rowsBelow(back) == 0; }, 2s)) << "deleted";
-        EXPECT_EQ(cachedBelow(back), 0);
         EXPECT_EQ(received.rows.size(), 1u);
+        // Read once the monitor is gone: it writes into the cache.
+        session.stop();
+        EXPECT_EQ(cachedBelow(m_day), 0);
+        EXPECT_EQ(cachedBelow(back), 0);
 
         // As it was, for the session without a cache.
         for (const char *time : { "080000", "090000", "100000", "110000", "120000" })
