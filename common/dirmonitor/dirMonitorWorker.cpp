@@ -40,7 +40,9 @@ void dirMonitorWorker::watchFolder(const std::string &folder)
 void dirMonitorWorker::run()
 {
     if (!m_startedForWalk) {
-        m_monitor = (*m_factory)(m_folder);
+        // One that could not start for a walk lists the folder on its own.
+        if (!m_monitor)
+            m_monitor = (*m_factory)(m_folder);
         if (!m_monitor || !m_monitor->start(m_folder, this))
             return;
     }
