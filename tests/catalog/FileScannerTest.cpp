@@ -42,8 +42,9 @@ QString q(const fs::path &path)
     return QString::fromStdString(path.string());
 }
 
-/// The monitor sets up its watches on its own thread after the scan starts:
-/// moves recordings into `folder` until one is reported.
+/// Moves recordings into `folder` until one is reported: the folder is
+/// watched from the moment the walk entered it, and the monitor's thread
+/// reports what it sees.
 void waitUntilWatched(const ScanRecorder &recorder, const fs::path &folder)
 {
     const fs::path probe = folder / "235959ua.au";

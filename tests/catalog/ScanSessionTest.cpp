@@ -217,7 +217,7 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
     scan(session, received);
     EXPECT_EQ(session.isWatching(), watch);
 
-    // Until the monitor reports, its watches may not be set up yet.
+    // A probe first: with the watch on, the monitor reports it.
     const fs::path probe = m_day / "070000ua.au";
     const bool probed = pumpUntil(
         [&] {
