@@ -12,7 +12,6 @@
 
 #include <QDebug>
 
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -43,12 +42,12 @@ bool AudioDirectoryFileScanner::beginScan(const std::string &path)
     m_absoluteRoot = std::filesystem::absolute(path, error).lexically_normal().string();
     while (!m_absoluteRoot.empty() && m_absoluteRoot.back() == '/')
         m_absoluteRoot.pop_back();
-    // The monitor sets up its watches on its own thread, so a file created
-    // while the scan starts may be missed by it; the walk still finds it
-    // unless its folder was listed before. Whatever both report, the table
-    // merges by path.
+    // The walk hands each folder it enters to the monitor before listing it,
+    // so the tree is listed once and a file created after the listing is
+    // reported by the monitor. One created between the watch and the listing
+    // is reported by both; the table merges by path.
     if (m_scanWatches) {
-        m_monitor = dirmonitor::monitorDirectory(
+        m_monitor = dirmonitor::monitorWalkedDirectory(
             path, [this](const std::string &added) { onFileCreate(added); },
             [this](const std::string &removed) { onFileDelete(removed); },
             [this](const std::string &written) { onFileWritten(written); });
@@ -62,9 +61,10 @@ bool AudioDirectoryFileScanner::beginScan(const std::string &path)
 void AudioDirectoryFileScanner::endScan()
 {
     // Dropping an actor's last handle interrupts it and joins its thread, so
-    // no callback runs once this returns.
-    m_monitor.reset();
+    // no callback runs once this returns. The walk first: it hands folders
+    // to the monitor.
     m_enumerator.reset();
+    m_monitor.reset();
     m_visitor.reset();
     m_readers.reset();
 }
@@ -73,6 +73,15 @@ bool AudioDirectoryFileScanner::processDirectory(const std::string &path)
 {
     qDebug().noquote() << path.c_str();
     return acceptDirectory(path);
+}
+
+bool AudioDirectoryFileScanner::enterDirectory(const std::string &path)
+{
+    if (!processDirectory(path))
+        return false;
+    if (m_monitor)
+        m_monitor->watch(path);
+    return true;
 }
 
 void AudioDirectoryFileScanner::processFiles(const dirmonitor::pathList &paths, bool onEveryCore)
@@ -171,12 +180,6 @@ void AudioDirectoryFileScanner::onFileDelete(const std::string &path)
 
 void AudioDirectoryFileScanner::onFileWritten(const std::string &path)
 {
-    if (m_live.wantsReadAfterWrite(path)) {
-        processFiles({ path });
-        return;
-    }
-    struct stat st { };
-    const auto now = std::chrono::steady_clock::now();
-    if (::stat(path.c_str(), &st) == 0 && m_live.wantsLiveRead(path, st.st_size, now))
+    if (m_live.wantsReadOnWrite(path))
         processFiles({ path });
 }

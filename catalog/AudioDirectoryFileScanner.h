@@ -3,6 +3,7 @@
 #include "AudioDirectoryScannerBase.h"
 #include "LiveRecordingFiles.h"
 #include "directoryVisitor.h"
+#include "monitorDirectory.h"
 
 #include <memory>
 #include <string>
@@ -13,9 +14,10 @@ class BatchRunner;
 
 /// Finds recordings by walking the folder tree and reading every candidate
 /// file's header, on every core, reporting them in the walk's order; unless
-/// told otherwise it also watches the tree while a scan is active and reports
-/// recordings that are created meanwhile, reading a new recording again once
-/// the logger has written its header.
+/// told otherwise it also watches the tree while a scan is active (each folder
+/// from the moment the walk enters it, sharing the walk's listing) and
+/// reports recordings that are created meanwhile, reading a new recording
+/// again once the logger has written its header.
 class AudioDirectoryFileScanner : public AudioDirectoryScannerBase {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ private:
 
     /// Enumerator's thread (folders of the walk) or monitor's thread (new folders).
     bool processDirectory(const std::string &path);
+    /// Enumerator's thread: whether the walk lists the folder; while
+    /// watching, the folder is watched from now on.
+    bool enterDirectory(const std::string &path);
     /// Enumerator's thread (the walk, read on every core) or monitor's thread
     /// (new and written files, read on that thread); reported in `paths` order.
     void processFiles(const dirmonitor::pathList &paths, bool onEveryCore = false);
@@ -52,7 +57,7 @@ private:
     void onFileWritten(const std::string &path);
 
     std::shared_ptr<void> m_enumerator;
-    std::shared_ptr<void> m_monitor;
+    std::shared_ptr<dirmonitor::folderWatches> m_monitor;
     std::shared_ptr<DirectoryVisitor> m_visitor;
     std::unique_ptr<BatchRunner> m_readers;
     LiveRecordingFiles m_live;

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 /// Catalogs read at once: enough to share among the cores evenly, few enough
@@ -55,6 +57,15 @@ bool AudioDirectoryXMLScanner::beginScan(const std::string &path)
     if (!std::filesystem::is_directory(path, error))
         return false;
     m_waitingCatalogs.clear();
+    m_live.clear();
+    m_scanWatches = m_watching;
+    // As the file scan's: the monitor shares the walk's listing.
+    if (m_scanWatches) {
+        m_monitor = dirmonitor::monitorWalkedDirectory(
+            path, [this](const std::string &added) { onFileAdded(added); },
+            [this](const std::string &removed) { onFileRemoved(removed); },
+            [this](const std::string &written) { onFileWritten(written); });
+    }
     m_readers = std::make_unique<BatchRunner>(BatchRunner::helpersForThisMachine());
     m_visitor = std::make_shared<XMLDirectoryVisitor>(this);
     m_enumerator = dirmonitor::enumerateDirectory(path, m_visitor);
@@ -63,15 +74,73 @@ bool AudioDirectoryXMLScanner::beginScan(const std::string &path)
 
 void AudioDirectoryXMLScanner::endScan()
 {
-    // Dropping the enumerator's last handle interrupts the walk and joins its thread.
+    // Dropping an actor's last handle interrupts it and joins its thread; the
+    // walk first, as it hands folders to the monitor.
     m_enumerator.reset();
+    m_monitor.reset();
     m_visitor.reset();
     m_readers.reset();
 }
 
+void AudioDirectoryXMLScanner::setWatching(bool watching)
+{
+    m_watching = watching;
+}
+
 bool AudioDirectoryXMLScanner::processCatalogDirectory(const std::string &path)
 {
-    return acceptDirectory(path);
+    if (!acceptDirectory(path))
+        return false;
+    if (m_monitor)
+        m_monitor->watch(path);
+    return true;
+}
+
+std::unique_ptr<LiveRecordingFiles::Read> AudioDirectoryXMLScanner::claimCatalog(const std::string &path)
+{
+    if (!m_scanWatches)
+        return nullptr;
+    auto claim = std::make_unique<LiveRecordingFiles::Read>(m_live, path);
+    // Measured before reading: a write meanwhile calls for another read. A
+    // logger may rewrite any catalog, so each counts as being written.
+    struct stat st { };
+    claim->setInProgress(true, ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_size) : -1);
+    return claim;
+}
+
+void AudioDirectoryXMLScanner::onFileAdded(const std::string &path)
+{
+    // A folder that appears is listed by the monitor, which reports its
+    // catalogs as added too.
+    if (isCatalogFile(path))
+        rereadCatalog(path);
+}
+
+void AudioDirectoryXMLScanner::onFileRemoved(const std::string &path)
+{
+    m_live.forget(path);
+    Q_EMIT recordingRemoved(localpath::fromBytes(path));
+}
+
+void AudioDirectoryXMLScanner::onFileWritten(const std::string &path)
+{
+    if (isCatalogFile(path) && m_live.wantsReadOnWrite(path))
+        rereadCatalog(path);
+}
+
+void AudioDirectoryXMLScanner::rereadCatalog(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && !acceptDirectory(path.substr(0, slash)))
+        return;
+    const auto claim = claimCatalog(path);
+    std::vector<RecordingInfoPtr> records;
+    collectCatalog(path, currentContext(), records);
+    for (const auto &record : records) {
+        if (isStopRequested())
+            return;
+        emitRecording(record);
+    }
 }
 
 void AudioDirectoryXMLScanner::processCatalogFiles(const dirmonitor::pathList &paths)
@@ -95,9 +164,12 @@ void AudioDirectoryXMLScanner::readWaitingCatalogs()
 {
     const catalogContext context = currentContext();
     std::vector<std::vector<RecordingInfoPtr>> records(m_waitingCatalogs.size());
+    std::vector<std::unique_ptr<LiveRecordingFiles::Read>> claims(m_waitingCatalogs.size());
     const auto read = [&](std::size_t i) {
-        if (!isStopRequested())
-            collectCatalog(m_waitingCatalogs[i], context, records[i]);
+        if (isStopRequested())
+            return;
+        claims[i] = claimCatalog(m_waitingCatalogs[i]);
+        collectCatalog(m_waitingCatalogs[i], context, records[i]);
     };
     if (m_readers)
         m_readers->run(m_waitingCatalogs.size(), read);
@@ -105,12 +177,14 @@ void AudioDirectoryXMLScanner::readWaitingCatalogs()
         for (std::size_t i = 0; i < m_waitingCatalogs.size(); ++i)
             read(i);
     m_waitingCatalogs.clear();
-    for (const auto &catalog : records) {
-        for (const auto &record : catalog) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        for (const auto &record : records[i]) {
             if (isStopRequested())
                 return;
             emitRecording(record);
         }
+        // Out: a read of the catalog that waits may report after these.
+        claims[i].reset();
     }
 }
 

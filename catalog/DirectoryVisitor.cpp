@@ -10,7 +10,7 @@ void DirectoryVisitor::visitFiles(std::shared_ptr<dirmonitor::pathList> files)
 
 bool DirectoryVisitor::visitDirectory(const std::string &path)
 {
-    return m_scanner->processDirectory(path);
+    return m_scanner->enterDirectory(path);
 }
 
 void DirectoryVisitor::visitEnd()

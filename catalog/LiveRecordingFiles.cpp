@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 LiveRecordingFiles::Read::Read(LiveRecordingFiles &files, std::string path)
     : m_files(files)
     , m_path(std::move(path))
@@ -51,6 +53,14 @@ bool LiveRecordingFiles::wantsLiveRead(
     return now - found->second.read >= kLiveReadInterval;
 }
 
+bool LiveRecordingFiles::wantsReadOnWrite(const std::string &path)
+{
+    if (wantsReadAfterWrite(path))
+        return true;
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && wantsLiveRead(path, st.st_size, std::chrono::steady_clock::now());
+}
+
 bool LiveRecordingFiles::wantsReadAfterWrite(const std::string &path) const
 {
     std::lock_guard lock(m_lock);
@@ -59,9 +69,15 @@ bool LiveRecordingFiles::wantsReadAfterWrite(const std::string &path) const
 
 void LiveRecordingFiles::forget(const std::string &path)
 {
+    // A folder that went takes what was known below it along; only files
+    // being written are known, so there are few to look at.
+    const auto gone = [&path](const std::string &known) {
+        return known.size() >= path.size() && known.compare(0, path.size(), path) == 0
+            && (known.size() == path.size() || known[path.size()] == '/');
+    };
     std::lock_guard lock(m_lock);
-    m_headerMissing.erase(path);
-    m_inProgress.erase(path);
+    std::erase_if(m_headerMissing, gone);
+    std::erase_if(m_inProgress, [&gone](const auto &entry) { return gone(entry.first); });
 }
 
 void LiveRecordingFiles::clear()

@@ -8,7 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-/// What a file scan knows about recordings that are being written. A logger
+/// What a folder scan knows about files that are being written (recordings,
+/// and the catalogs a catalog scan reads the same way). A logger
 /// creates a recording before it writes the header, so a file read while
 /// shorter than its header is read again when it is written to. Reads of one
 /// file never overlap (the walk and the monitor may both reach it), so the
@@ -47,7 +48,11 @@ public:
     /// so a growing file costs one read a second.
     bool wantsLiveRead(const std::string &path, std::int64_t size, std::chrono::steady_clock::time_point now);
     static constexpr std::chrono::milliseconds kLiveReadInterval { 1000 };
-    /// The file is gone.
+    /// Whether a write reported for `path` calls for reading it again: a
+    /// read may have missed it (wantsReadAfterWrite), or the file at its
+    /// size now is due (wantsLiveRead).
+    bool wantsReadOnWrite(const std::string &path);
+    /// The file is gone, or the folder with every file below it.
     void forget(const std::string &path);
     /// Forgets every file; only while no claim exists.
     void clear();

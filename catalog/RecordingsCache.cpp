@@ -83,3 +83,16 @@ void RecordingsCache::remove(const QString &path)
     std::lock_guard lock(m_lock);
     m_entries.remove(path);
 }
+
+QStringList RecordingsCache::removeStartingWith(const QString &prefix)
+{
+    QStringList removed;
+    std::lock_guard lock(m_lock);
+    m_entries.removeIf([&](const Entries::iterator &entry) {
+        if (!entry.key().startsWith(prefix))
+            return false;
+        removed.append(entry.key());
+        return true;
+    });
+    return removed;
+}

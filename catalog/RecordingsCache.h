@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 #include <random>
@@ -32,6 +33,9 @@ public:
     RecordingInfoPtr share(const RecordingInfo &record);
     /// Forgets the record of `path` (the file is gone).
     void remove(const QString &path);
+    /// Forgets the records of every path that starts with `prefix` (a folder
+    /// and its slash: the folder is gone) and returns those paths.
+    QStringList removeStartingWith(const QString &prefix);
     /// A different root (exact text) empties the cache.
     void setRoot(const QString &root);
     void clear();

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -57,11 +58,14 @@ std::optional<ScanSession::Refusal> ScanSession::start(
         std::lock_guard lock(m_lock);
         m_queue.clear();
     }
+    m_listed.clear();
+    m_listedFolders.clear();
+    m_lastListedFolder.clear();
     m_filter->setConfig(configuration);
     if (m_cache)
         m_cache->setRoot(path);
     m_gate = m_options.flowLimit > 0 ? std::make_shared<RecordingFlowGate>(m_options.flowLimit) : nullptr;
-    m_watchAfterScan = fileMode && m_options.watch && m_keepWatching;
+    m_watchAfterScan = m_options.watch && m_keepWatching;
     m_scanner = makeScanner(fileMode);
     connectScanner(m_gate);
     m_scanner->start(localpath::toBytes(path));
@@ -76,7 +80,9 @@ std::shared_ptr<AudioDirectoryScanner> ScanSession::makeScanner(bool fileMode)
         files->setWatching(m_options.watch);
         source = std::move(files);
     } else {
-        source = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
+        auto catalogs = std::make_shared<AudioDirectoryXMLScanner>(m_filter);
+        catalogs->setWatching(m_options.watch);
+        source = std::move(catalogs);
     }
     std::shared_ptr<AudioDirectoryScannerBase> scanner = source;
     if (m_cache) {
@@ -212,19 +218,62 @@ bool ScanSession::deliver()
         if (arrival.gate)
             arrival.gate->leave();
         if (arrival.record) {
+            if (m_options.watch)
+                noteListed(arrival.record->path);
             batch.push_back(std::move(arrival.record));
             continue;
         }
         // In order: what arrived before the removal goes first.
         if (!batch.empty())
             Q_EMIT recordsArrived(std::exchange(batch, {}));
-        if (m_cache)
-            m_cache->remove(arrival.removed);
-        Q_EMIT recordingRemoved(arrival.removed);
+        removeListed(arrival.removed);
     }
     if (!batch.empty())
         Q_EMIT recordsArrived(batch);
     return more;
+}
+
+void ScanSession::noteListed(const QString &path)
+{
+    if (!m_cache)
+        m_listed.insert(path);
+    // Records come folder by folder: a folder's text is made once per run.
+    const QStringView folder = QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+    if (folder != m_lastListedFolder) {
+        m_lastListedFolder = folder.toString();
+        m_listedFolders.insert(m_lastListedFolder);
+    }
+}
+
+void ScanSession::removeListed(const QString &path)
+{
+    // A receiver that never listed the path ignores it.
+    if (m_cache)
+        m_cache->remove(path);
+    m_listed.remove(path);
+    Q_EMIT recordingRemoved(path);
+
+    // A monitor reports a folder moved out of the tree (or deleted after its
+    // files) as one removal: the recordings below it go with it. The cache
+    // holds every record a scan of this folder has read.
+    const QString below = path + u'/';
+    const auto holds = [&](const QString &folder) { return folder == path || folder.startsWith(below); };
+    if (m_listedFolders.removeIf(holds) == 0)
+        return;
+    m_lastListedFolder.clear();
+    QStringList gone;
+    if (m_cache) {
+        gone = m_cache->removeStartingWith(below);
+    } else {
+        m_listed.removeIf([&](const QString &listed) {
+            if (!listed.startsWith(below))
+                return false;
+            gone.append(listed);
+            return true;
+        });
+    }
+    for (const QString &recording : gone)
+        Q_EMIT recordingRemoved(recording);
 }
 
 void ScanSession::waitForArrivals(std::size_t count, std::chrono::milliseconds timeout)

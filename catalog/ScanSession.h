@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -46,8 +47,9 @@ public:
         /// At most this many records wait between the scan's threads and the
         /// owner; a faster scan waits. 0: no limit.
         int flowLimit = 0;
-        /// A folder scan watches the folder while it runs (and afterwards,
-        /// see setKeepWatching); off: one listing, no monitor.
+        /// A scan watches the folder while it runs (and afterwards, see
+        /// setKeepWatching): the recordings in file mode, the catalogs in
+        /// catalog mode; off: one listing, no monitor.
         bool watch = true;
         /// Where each start reads the line-name rule; none: IfNotSet.
         std::function<LineNameAdjustmentMode()> lineNameMode;
@@ -75,9 +77,10 @@ public:
         const QString &path, const DefaultRecordingsFilter::Config &configuration, bool fileMode);
     /// Ends the scan and any watch; what was found is still handed over.
     void stop();
-    /// Whether a folder scan goes on watching the folder after its walk,
-    /// until stop or the next start, so new, growing, finished and deleted
-    /// recordings keep arriving under the scan's filter. Off by default.
+    /// Whether a scan goes on watching the folder after its walk, until stop
+    /// or the next start, so new, growing, finished and deleted recordings
+    /// (in catalog mode: catalogs the logger writes) keep arriving under the
+    /// scan's filter. Off by default.
     /// Switched on, it takes effect at the next start; switched off, it also
     /// ends a watch that runs.
     void setKeepWatching(bool keep);
@@ -106,7 +109,8 @@ public:
 Q_SIGNALS:
     /// Records in the order found; a path may come again with a newer state.
     void recordsArrived(const std::vector<RecordingInfoPtr> &records);
-    /// A recording handed over before is gone from the folder.
+    /// A recording handed over before is gone from the folder (deleted, or
+    /// moved away itself or with a folder it lay in).
     void recordingRemoved(const QString &path);
 
 private:
@@ -122,6 +126,11 @@ private:
     /// Scan's threads.
     void queue(Arrival arrival);
     void endWatchIfUnwanted();
+    /// Hands over the removal of `path`, or of every recording below it when
+    /// it was a folder. Owner's thread.
+    void removeListed(const QString &path);
+    /// Owner's thread.
+    void noteListed(const QString &path);
 
     const Options m_options;
     const std::shared_ptr<RecordingsCache> m_cache;
@@ -137,6 +146,14 @@ private:
     /// What a waiting owner waits for; 0 while none waits, so a scan's
     /// threads wake nobody.
     std::size_t m_waitingFor = 0;
+
+    /// While a scan may watch, the folders of the records handed over since
+    /// the start, so a removal is known to be a folder's; and without a
+    /// cache, which knows them already, the records' paths, so the
+    /// recordings below a folder that goes go with it. Owner's thread.
+    QSet<QString> m_listed;
+    QSet<QString> m_listedFolders;
+    QString m_lastListedFolder;
 
     QTimer m_timer;
     std::shared_ptr<AudioDirectoryScanner> m_scanner;

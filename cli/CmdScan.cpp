@@ -140,8 +140,6 @@ int runScan(const ArgParser &parser)
                                                 : lineName == "always" ? LineNameAdjustmentMode::Always
                                                                        : LineNameAdjustmentMode::IfNotSet;
     const auto watchSeconds = parser.integer("watch", 0, 86400);
-    if (watchSeconds && mode != "file")
-        throw UsageError("option --watch needs --mode file");
     const bool spreadsheetSafe = parser.has("spreadsheet-safe");
     if (spreadsheetSafe && format != "csv")
         throw UsageError("option --spreadsheet-safe needs --format csv");

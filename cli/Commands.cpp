@@ -32,7 +32,8 @@ const Option kScanOptions[] = {
     {"lines", "A,B,...", "Keep recordings of these line names only."},
     {"no-layout", "", "Read every recording file, not only those in the loggers' folder layout."},
     {"pellux", "", "The folder layout has no line folders: day folders lie directly below ROOT."},
-    {"watch", "SECONDS", "With --mode file, keep watching that long after the walk and report new recordings."},
+    {"watch", "SECONDS", "Keep watching that long after the walk and report new and changed recordings (with "
+              "--mode xml, those of the catalogs the logger writes)."},
     {"format", "json|csv", "Print JSON lines (default) or, once the scan ends, CSV sorted by start time."},
     {"spreadsheet-safe", "", "With --format csv, put an apostrophe before a value that a spreadsheet would run as "
                              "a formula (starting with = + - @, a tab or a carriage return) unless it is a plain "

@@ -17,6 +17,15 @@ public:
     /// monitor. For a single file, `size` (when given) receives its size.
     /// Returns false when nothing can be watched.
     virtual bool start(const std::string &path, dirUpdateVisitor *visitor, std::int64_t *size = nullptr) = 0;
+    /// Begins watching the folder `path` without listing it: a walk of the
+    /// tree hands each folder to `watchFolder` before it lists the folder, so
+    /// the walk and the monitor share one listing. False when this monitor
+    /// cannot take its folders from a walk (it lists on its own: use `start`).
+    virtual bool startForWalk(const std::string & /*path*/, dirUpdateVisitor * /*visitor*/) { return false; }
+    /// After `startForWalk`: changes in the folder `relative` (to the watched
+    /// folder; empty for itself) are reported from now on. Callable from any
+    /// thread while another drives the monitor.
+    virtual void watchFolder(const std::string & /*relative*/) { }
     /// Waits up to `timeoutMs` (no limit when negative) for changes and reports
     /// them, or calls `idle` when there were none.
     virtual void process(int timeoutMs) = 0;

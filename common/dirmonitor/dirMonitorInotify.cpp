@@ -59,31 +59,41 @@ void dirMonitorInotify::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_watches.clear();
+    {
+        std::lock_guard lock(m_watchLock);
+        m_watches.clear();
+    }
     m_pendingMove.reset();
     m_reportedByListing.clear();
 }
 
-bool dirMonitorInotify::start(const std::string &path, dirUpdateVisitor *visitor, std::int64_t *size)
+bool dirMonitorInotify::open(dirUpdateVisitor *visitor)
 {
     close();
     m_visitor = visitor;
     m_lastSize = -1;
     m_singleFile = false;
     m_fileName.clear();
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return m_fd >= 0;
+}
 
+bool dirMonitorInotify::start(const std::string &path, dirUpdateVisitor *visitor, std::int64_t *size)
+{
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-        return false;
-    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd < 0)
+    if (ec || !fs::exists(status) || !open(visitor))
         return false;
 
     if (fs::is_directory(status)) {
         m_folder = path;
         watchTree({}, false);
-        if (m_watches.empty()) {
+        bool watching = false;
+        {
+            std::lock_guard lock(m_watchLock);
+            watching = !m_watches.empty();
+        }
+        if (!watching) {
             close();
             return false;
         }
@@ -102,6 +112,21 @@ bool dirMonitorInotify::start(const std::string &path, dirUpdateVisitor *visitor
     if (size)
         *size = m_lastSize;
     return true;
+}
+
+bool dirMonitorInotify::startForWalk(const std::string &path, dirUpdateVisitor *visitor)
+{
+    std::error_code ec;
+    if (!fs::is_directory(path, ec) || !open(visitor))
+        return false;
+    m_folder = path;
+    return true;
+}
+
+void dirMonitorInotify::watchFolder(const std::string &relative)
+{
+    if (m_fd >= 0 && !m_singleFile)
+        addWatch(relative);
 }
 
 void dirMonitorInotify::process(int timeoutMs)
@@ -158,6 +183,7 @@ void dirMonitorInotify::readEvents()
 void dirMonitorInotify::handleEvent(const inotify_event &event)
 {
     if (event.mask & IN_IGNORED) {
+        std::lock_guard lock(m_watchLock);
         m_watches.erase(event.wd);
         return;
     }
@@ -165,11 +191,11 @@ void dirMonitorInotify::handleEvent(const inotify_event &event)
         handleSingleFileEvent(event);
         return;
     }
-    const auto watch = m_watches.find(event.wd);
     // Events about a watched folder itself carry no name; its parent reports it.
-    if (watch == m_watches.end() || event.len == 0)
+    const std::optional<std::string> folder = event.len == 0 ? std::nullopt : watchedFolder(event.wd);
+    if (!folder)
         return;
-    const std::string name = join(watch->second, event.name);
+    const std::string name = join(*folder, event.name);
     const bool isFolder = event.mask & IN_ISDIR;
 
     // Writes from other threads may come between the halves of a rename.
@@ -183,7 +209,12 @@ void dirMonitorInotify::handleEvent(const inotify_event &event)
             const pendingMove move = std::move(*m_pendingMove);
             m_pendingMove.reset();
             if (move.isFolder) {
+                // What was listed under the old name now lies under the new
+                // one: gone there, come here, with everything inside.
                 renameTree(move.name, name);
+                m_visitor->fileRemoved(move.name);
+                m_visitor->fileAdded(name);
+                watchTree(name, true);
                 return;
             }
             // Files arrive by rename (copies, appends, a logger's finished
@@ -252,11 +283,23 @@ void dirMonitorInotify::watchTree(const std::string &relative, bool report)
     }
 }
 
+std::optional<std::string> dirMonitorInotify::watchedFolder(int wd) const
+{
+    std::lock_guard lock(m_watchLock);
+    const auto watch = m_watches.find(wd);
+    if (watch == m_watches.end())
+        return std::nullopt;
+    return watch->second;
+}
+
 int dirMonitorInotify::addWatch(const std::string &relative)
 {
     // The root may be reached through a symbolic link; folders below it are taken as they are.
     const std::uint32_t mask = kFolderMask | (relative.empty() ? 0 : IN_DONT_FOLLOW);
     const std::string folder = absolute(relative);
+    // Held across the call: the monitor's thread may read an event of the
+    // new watch before this thread has noted whose it is.
+    std::lock_guard lock(m_watchLock);
     const int wd = ::inotify_add_watch(m_fd, folder.c_str(), mask);
     if (wd >= 0) {
         m_watches[wd] = relative;
@@ -271,6 +314,7 @@ int dirMonitorInotify::addWatch(const std::string &relative)
 
 void dirMonitorInotify::unwatchTree(const std::string &relative)
 {
+    std::lock_guard lock(m_watchLock);
     for (auto it = m_watches.begin(); it != m_watches.end();) {
         if (isUnder(it->second, relative)) {
             ::inotify_rm_watch(m_fd, it->first);
@@ -283,6 +327,7 @@ void dirMonitorInotify::unwatchTree(const std::string &relative)
 
 void dirMonitorInotify::renameTree(const std::string &from, const std::string &to)
 {
+    std::lock_guard lock(m_watchLock);
     for (auto &[wd, path] : m_watches) {
         if (isUnder(path, from))
             path = to + path.substr(from.size());

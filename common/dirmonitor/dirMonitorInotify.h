@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,10 @@ namespace dirmonitor {
 /// already hold is reported as added. Moves into or out of the tree count as
 /// added or removed; a file renamed inside the tree is reported as removed
 /// under its old name and added under its new one (a file renamed over
-/// another is thus added again); a renamed folder is reported as neither.
+/// another is thus added again); so is a renamed folder, followed by
+/// everything it holds as added.
+/// Started for a walk, it watches only the folders the walk hands it (and the
+/// folders that appear in them), so the tree is listed once, by the walk.
 /// In folder mode every write to a file in the tree is reported as written
 /// (inotify folds repeated writes that nothing else came between).
 class dirMonitorInotify : public dirMonitor {
@@ -29,6 +33,8 @@ public:
     dirMonitorInotify &operator=(const dirMonitorInotify &) = delete;
 
     bool start(const std::string &path, dirUpdateVisitor *visitor, std::int64_t *size = nullptr) override;
+    bool startForWalk(const std::string &path, dirUpdateVisitor *visitor) override;
+    void watchFolder(const std::string &relative) override;
     void process(int timeoutMs) override;
 
 private:
@@ -39,6 +45,10 @@ private:
     };
 
     void close();
+    /// Forgets any earlier watch and opens a new notification handle.
+    bool open(dirUpdateVisitor *visitor);
+    /// The watched folder's path relative to the root, if `wd` is still watched.
+    std::optional<std::string> watchedFolder(int wd) const;
     void readEvents();
     void handleEvent(const inotify_event &event);
     void handleSingleFileEvent(const inotify_event &event);
@@ -60,6 +70,8 @@ private:
     bool m_singleFile = false;
     std::string m_fileName;
     std::int64_t m_lastSize = -1;
+    /// A walk adds watches from its own thread while `process` runs.
+    mutable std::mutex m_watchLock;
     std::unordered_map<int, std::string> m_watches;
     std::optional<pendingMove> m_pendingMove;
     // Entries that the listing of a new folder already reported; the creation

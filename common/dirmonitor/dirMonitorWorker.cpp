@@ -17,14 +17,38 @@ dirMonitorWorker::dirMonitorWorker(std::string folder, callback added, callback 
 {
 }
 
+bool dirMonitorWorker::startForWalk()
+{
+    m_monitor = (*m_factory)(m_folder);
+    m_startedForWalk = m_monitor && m_monitor->startForWalk(m_folder, this);
+    return m_startedForWalk;
+}
+
+void dirMonitorWorker::watchFolder(const std::string &folder)
+{
+    if (!m_startedForWalk || folder.compare(0, m_folder.size(), m_folder) != 0)
+        return;
+    std::size_t skip = m_folder.size();
+    while (skip < folder.size() && folder[skip] == '/')
+        ++skip;
+    // Below the folder only where a separator follows it ("/a/bc" is not below "/a/b").
+    if (skip == m_folder.size() && skip < folder.size() && !m_folder.ends_with('/'))
+        return;
+    m_monitor->watchFolder(folder.substr(skip));
+}
+
 void dirMonitorWorker::run()
 {
-    const std::unique_ptr<dirMonitor> monitor = (*m_factory)(m_folder);
-    if (!monitor || !monitor->start(m_folder, this))
-        return;
+    if (!m_startedForWalk) {
+        // One that could not start for a walk lists the folder on its own.
+        if (!m_monitor)
+            m_monitor = (*m_factory)(m_folder);
+        if (!m_monitor || !m_monitor->start(m_folder, this))
+            return;
+    }
     for (;;) {
         actor::interruption_point();
-        monitor->process(kProcessTimeoutMs);
+        m_monitor->process(kProcessTimeoutMs);
     }
 }
 

@@ -18,6 +18,14 @@ public:
     dirMonitorWorker(std::string folder, callback added, callback removed, callback written,
         std::shared_ptr<monitorFactory> factory);
 
+    /// Asks the factory for the monitor and starts it for a walk of the
+    /// folder (see dirMonitor::startForWalk), before the monitor's thread
+    /// runs; false when that monitor lists the folder on its own.
+    bool startForWalk();
+    /// The walk is about to list `folder` (the folder joined with names, as
+    /// the walk spells it). Walk's thread.
+    void watchFolder(const std::string &folder);
+
     /// Runs on the monitor's thread until that thread is interrupted; returns
     /// at once when the folder cannot be watched.
     void run();
@@ -38,6 +46,9 @@ private:
     callback m_removed;
     callback m_written;
     std::shared_ptr<monitorFactory> m_factory;
+    std::unique_ptr<dirMonitor> m_monitor;
+    /// Set before the monitor's thread starts.
+    bool m_startedForWalk = false;
 };
 
 } // namespace dirmonitor

@@ -42,8 +42,9 @@ QString q(const fs::path &path)
     return QString::fromStdString(path.string());
 }
 
-/// The monitor sets up its watches on its own thread after the scan starts:
-/// moves recordings into `folder` until one is reported.
+/// Moves recordings into `folder` until one is reported: the folder is
+/// watched from the moment the walk entered it, and the monitor's thread
+/// reports what it sees.
 void waitUntilWatched(const ScanRecorder &recorder, const fs::path &folder)
 {
     const fs::path probe = folder / "235959ua.au";
@@ -62,10 +63,14 @@ public:
 
     bool acceptPath(const std::string &relativePath, bool isFolder) const override
     {
-        if (isFolder && relativePath == m_folder)
+        if (isFolder && relativePath == m_folder) {
+            m_reached.set_value();
             m_open.wait_for(std::chrono::seconds(20));
+        }
         return m_inner.acceptPath(relativePath, isFolder);
     }
+    /// Ready once the walk waits at the folder.
+    std::future<void> reached() { return m_reached.get_future(); }
     bool needsRecordContent() const override { return true; }
     bool accept(const RecordingInfoPtr &record, const std::string &relativePath) const override
     {
@@ -75,6 +80,7 @@ public:
 private:
     std::string m_folder;
     std::shared_future<void> m_open;
+    mutable std::promise<void> m_reached;
     DefaultRecordingsFilter m_inner{nullptr};
 };
 
@@ -146,30 +152,40 @@ TEST_F(FileScannerTest, WalkReportsEveryRecordingFileAndReadsImpostorsWithDefaul
     EXPECT_FALSE(scanner.isScanning());
 }
 
-TEST_F(FileScannerTest, RecordingMovedInDuringTheWalkIsReportedByTheMonitorAndTheWalk)
+TEST_F(FileScannerTest, RecordingsThatArriveDuringTheWalkAreReportedByTheWalkOrTheMonitor)
 {
     writeRecording(m_day1 / "101500ua.au", "Line 1");
     writeRecording(m_day2 / "111500ua.au", "Line 2");
     std::promise<void> gate;
-    auto filter = std::make_shared<GateFilter>("Line 2", gate.get_future().share());
+    // Breadth first: when the walk waits before Line 2's day, it has listed
+    // the root and both line folders, and watches them.
+    auto filter = std::make_shared<GateFilter>("Line 2/20240110", gate.get_future().share());
+    auto waiting = filter->reached();
     AudioDirectoryFileScanner scanner(filter);
     ScanRecorder recorder(scanner);
     ASSERT_TRUE(scanner.start(m_root.string()));
-    waitUntilWatched(recorder, m_day1);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 
-    // The walk waits before listing Line 2; the new file is there by the time
-    // it does, and the walk reads it too (the table merges records by path).
+    // A day moved into a line folder the walk has listed: only the monitor
+    // can see it, and does, as the folder was watched before it was listed.
+    const fs::path newDay = m_root / "Line 1" / "20240111" / "090000ua.au";
+    writeRecording(m_dir.path() / "staging" / newDay.filename(), "Line 1");
+    fs::rename(m_dir.path() / "staging", newDay.parent_path());
+    ASSERT_TRUE(scantest::eventually([&] { return recorder.count(q(newDay)) == 1; }));
+
+    // A recording moved into the folder the walk is about to list: the walk
+    // reads it, and nobody else.
     const fs::path arrived = m_day2 / "121500ua.au";
     moveRecordingIn(m_dir.path() / "incoming.au", arrived, "Line 2");
-    ASSERT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 1; }));
     gate.set_value();
     ASSERT_TRUE(scantest::eventually([&] { return !scanner.isScanning(); }));
-    EXPECT_EQ(recorder.count(q(arrived)), 2u);
+    EXPECT_EQ(recorder.count(q(arrived)), 1u);
+    EXPECT_EQ(recorder.count(q(newDay)), 1u);
     EXPECT_EQ(recorder.count(q(m_day2 / "111500ua.au")), 1u);
 
     // The monitor runs until stop: a second arrival under the same name is news.
     moveRecordingIn(m_dir.path() / "again.au", arrived, "Line 2");
-    EXPECT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 3; }));
+    EXPECT_TRUE(scantest::eventually([&] { return recorder.count(q(arrived)) == 2; }));
     scanner.stop();
     EXPECT_EQ(recorder.count(q(m_day1 / "101500ua.au")), 1u);
 }

@@ -77,4 +77,13 @@ TEST(LiveRecordingFilesTest, RecordingInProgressIsReadOnRewritesAtOnceAndOnGrowt
 
     files.forget("/rec/live.au");
     EXPECT_FALSE(files.wantsLiveRead("/rec/live.au", 5000, read + 2 * interval));
+
+    // A folder that goes takes what lies below it, and only that, along.
+    LiveRecordingFiles::Read(files, "/rec/day/a.au").setInProgress(true, 2000);
+    LiveRecordingFiles::Read(files, "/rec/day/b.au").setHeaderMissing(true);
+    LiveRecordingFiles::Read(files, "/rec/day2/c.au").setInProgress(true, 2000);
+    files.forget("/rec/day");
+    EXPECT_FALSE(files.wantsLiveRead("/rec/day/a.au", 2000, read));
+    EXPECT_FALSE(files.wantsReadAfterWrite("/rec/day/b.au"));
+    EXPECT_TRUE(files.wantsLiveRead("/rec/day2/c.au", 2000, read));
 }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -216,7 +217,7 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
     scan(session, received);
     EXPECT_EQ(session.isWatching(), watch);
 
-    // Until the monitor reports, its watches may not be set up yet.
+    // A probe first: with the watch on, the monitor reports it.
     const fs::path probe = m_day / "070000ua.au";
     const bool probed = pumpUntil(
         [&] {
@@ -262,6 +263,119 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
     // Switched off, the watch ends at once.
     session.setKeepWatching(false);
     EXPECT_FALSE(session.isWatching());
+}
+
+/// A day's folder moved out of the tree, moved back in under another name,
+/// then deleted: with the watch on, its recordings' rows go, come and go
+/// (and out of the cache), whether the session keeps a cache or not; with
+/// the watch off, the table stays as scanned.
+TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
+{
+    const bool watch = GetParam();
+    const fs::path otherDay = m_root / "Line 1" / "20240109";
+    writeFile(otherDay / "080000ua.au", recording("080000").audio(800, 0xFF).bytes());
+    const fs::path away = m_dir.path() / "away";
+    const fs::path back = m_root / "Line 1" / "20240111";
+    for (const qint64 cacheCapacity : { 1000, 0 }) {
+        SCOPED_TRACE(cacheCapacity);
+        ScanSession::Options options = windowLike();
+        options.cacheCapacity = cacheCapacity;
+        ScanSession session(options);
+        session.setKeepWatching(watch);
+        Received received(session);
+        scan(session, received);
+        ASSERT_TRUE(pumpUntil([&] { return received.rows.size() == 6; }));
+        const auto below = [](const auto &paths, const fs::path &folder) {
+            return std::count_if(paths.begin(), paths.end(),
+                [&](const QString &path) { return path.startsWith(q(folder) + '/'); });
+        };
+        const auto rowsBelow = [&](const fs::path &folder) {
+            QStringList paths;
+            for (const auto &row : received.rows)
+                paths.append(row.first);
+            return below(paths, folder);
+        };
+        const auto cachedBelow = [&](const fs::path &folder) -> qsizetype {
+            return session.cache() ? below(session.cache()->snapshot().entries.keys(), folder) : 0;
+        };
+
+        fs::rename(m_day, away);
+        if (!watch) { // nothing to tell apart: once is enough
+            fs::rename(away, back);
+            pumpUntil([] { return false; }, 1500ms);
+            EXPECT_EQ(rowsBelow(m_day), 5);
+            EXPECT_EQ(rowsBelow(back), 0);
+            return;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return rowsBelow(m_day) == 0; }, 2s)) << "moved out";
+        EXPECT_EQ(below(received.removed, m_day), 5);
+        EXPECT_EQ(received.rows.size(), 1u) << "the other day stays";
+
+        fs::rename(away, back);
+        ASSERT_TRUE(pumpUntil([&] { return rowsBelow(back) == 5; }, 2s)) << "moved in";
+        EXPECT_EQ(received.row(back / "090000ua.au")->number, "5551234");
+
+        fs::remove_all(back);
+        ASSERT_TRUE(pumpUntil([&] { return rowsBelow(back) == 0; }, 2s)) << "deleted";
+        EXPECT_EQ(received.rows.size(), 1u);
+        // Read once the monitor is gone: it writes into the cache.
+        session.stop();
+        EXPECT_EQ(cachedBelow(m_day), 0);
+        EXPECT_EQ(cachedBelow(back), 0);
+
+        // As it was, for the session without a cache.
+        for (const char *time : { "080000", "090000", "100000", "110000", "120000" })
+            writeFile(m_day / (std::string(time) + "ua.au"), recording(time).audio(8000, 0xFF).bytes());
+    }
+}
+
+/// A catalog entry: finished with a length, or still in progress.
+std::string catalogEntry(const std::string &time, bool finished)
+{
+    return "<file><hdr><xav_hdr><file_name>" + time + "ua.au</file_name><date>20240112</date><time>" + time
+        + "</time>" + (finished ? "<data_size>16000</data_size><sample_rate>8000</sample_rate>" : "")
+        + "</xav_hdr></hdr></file>\n";
+}
+
+void writeCatalog(const fs::path &path, const std::string &entries)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<xav_catalog>\n" << entries << "</xav_catalog>\n";
+}
+
+/// In catalog mode the logger writes its catalogs: rewritten in place, a
+/// call it finished and a new one show; a day that appears with its catalog
+/// shows; with the watch off, the table stays as scanned.
+TEST_P(LiveRowsTest, CatalogsWrittenByTheLoggerAfterTheScan)
+{
+    const bool watch = GetParam();
+    const fs::path day = m_root / "Line 1" / "20240112";
+    writeCatalog(day / "catalog.xml", catalogEntry("080000", true) + catalogEntry("090000", false));
+    ScanSession session(windowLike());
+    session.setKeepWatching(watch);
+    Received received(session);
+    ASSERT_FALSE(session.start(q(m_root), DefaultRecordingsFilter::Config(), false).has_value());
+    ASSERT_TRUE(pumpUntil([&] { return !session.isScanning() && received.rows.size() == 2; }));
+    ASSERT_TRUE(received.row(day / "090000ua.au")->inProgress);
+    EXPECT_EQ(session.isWatching(), watch);
+    const auto shows
+        = [&](const std::function<bool()> &state) { return pumpUntil(state, watch ? 2s : 1500ms); };
+
+    writeCatalog(day / "catalog.xml",
+        catalogEntry("080000", true) + catalogEntry("090000", true) + catalogEntry("100000", false));
+    EXPECT_EQ(shows([&] {
+        return received.rows.size() == 3 && !received.row(day / "090000ua.au")->inProgress
+            && received.row(day / "100000ua.au")->inProgress;
+    }),
+        watch)
+        << "rewritten";
+
+    const fs::path staged = m_dir.path() / "20240113";
+    writeCatalog(staged / "CATALOG.XML", catalogEntry("110000", true));
+    fs::rename(staged, m_root / "Line 1" / "20240113");
+    EXPECT_EQ(shows([&] { return received.row(m_root / "Line 1" / "20240113" / "110000ua.au") != nullptr; }),
+        watch)
+        << "moved in";
 }
 
 INSTANTIATE_TEST_SUITE_P(Watch, LiveRowsTest, testing::Bool(),

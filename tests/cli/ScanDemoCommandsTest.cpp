@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -205,7 +207,6 @@ TEST(ScanCommand, BadArgumentsExitTwoWithTheReason)
         {{"--date-from", "2024-02-01"}, "go together"},
         {{"--mode", "sql"}, "--mode"},
         {{"--date-from", "yesterday", "--date-to", "2024-01-01"}, "YYYY-MM-DD"},
-        {{"--watch", "5"}, "--mode file"},
         {{"--depth", "-1"}, "--depth"},
     };
     for (const auto &c : cases) {
@@ -240,6 +241,75 @@ TEST(ScanCommand, WatchReportsRecordingsThatArriveAfterTheWalk)
     EXPECT_TRUE(records[0].value("path").toString().endsWith("101500ua.au"));
     EXPECT_TRUE(records[1].value("path").toString().endsWith("111500ua.au"));
     EXPECT_EQ(records[1].value("start").toString(), "2024-01-10 11:15:00");
+}
+
+TEST(ScanCommand, WatchInCatalogModeReportsWhatTheLoggerWritesIntoItsCatalog)
+{
+    testsupport::TempDir dir;
+    const fs::path catalog = dir.path() / "root" / "Line 1" / "20240110" / "catalog.xml";
+    fs::create_directories(catalog.parent_path());
+    const auto entry = [](const std::string &time) {
+        return "<file><hdr><xav_hdr><file_name>" + time + "ua.au</file_name><date>20240110</date><time>" + time
+            + "</time><data_size>8000</data_size><sample_rate>8000</sample_rate></xav_hdr></hdr></file>\n";
+    };
+    const auto write = [&](const std::string &entries) {
+        std::ofstream(catalog) << "<?xml version=\"1.0\"?>\n<xav_catalog>\n" << entries << "</xav_catalog>\n";
+    };
+    write(entry("101500"));
+    std::thread logger([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        write(entry("101500") + entry("111500"));
+    });
+    const auto records = scan({"--watch", "3", (dir.path() / "root").string()});
+    logger.join();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_TRUE(records.front().value("path").toString().endsWith("101500ua.au"));
+    EXPECT_TRUE(records.back().value("path").toString().endsWith("111500ua.au"));
+    EXPECT_EQ(records.back().value("start").toString(), "2024-01-10 11:15:00");
+}
+
+TEST(ScanCommand, OneShotScanPrintsEachRecordingOnceWhileALoggerWritesOne)
+{
+    // Enough recordings that the walk is still under way while the logger
+    // grows the live one and rewrites its header; only --watch repeats it.
+    testsupport::TempDir dir;
+    const fs::path root = dir.path() / "root";
+    for (int line = 1; line <= 4; ++line) {
+        const fs::path day = root / ("Line " + std::to_string(line)) / "20240110";
+        fs::create_directories(day);
+        for (int i = 0; i < 100; ++i) {
+            char time[7];
+            std::snprintf(time, sizeof time, "1%d%02d%02d", line, i / 60, i % 60);
+            testsupport::XavFixture().value("CHANNEL", "Line").value("DATE", "20240110").value("TIME", time)
+                .audio(800, 0xFF).writeTo(day / (std::string(time) + "ua.au"));
+        }
+    }
+    const fs::path live = root / "Line 1" / "20240110" / "090000ua.au";
+    const auto header = testsupport::XavFixture().value("CHANNEL", "Line 1").value("DATE", "20240110")
+        .value("TIME", "090000").sizeWord(0xFFFFFFFFu).audio(800, 0xFF).bytes();
+    std::ofstream(live, std::ios::binary)
+        .write(reinterpret_cast<const char *>(header.data()), static_cast<std::streamsize>(header.size()));
+    std::atomic<bool> done { false };
+    std::thread logger([&] {
+        std::fstream out(live, std::ios::binary | std::ios::in | std::ios::out);
+        const std::vector<char> audio(160, '\xFF');
+        while (!done) {
+            out.seekp(0, std::ios::end);
+            out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
+            out.seekp(0);
+            out.write(reinterpret_cast<const char *>(header.data()), static_cast<std::streamsize>(header.size() - 800));
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto records = scan({"--mode", "file", root.string()});
+    done = true;
+    logger.join();
+    EXPECT_EQ(records.size(), 401u);
+    const auto paths = byPath(records);
+    EXPECT_EQ(paths.size(), records.size()) << "a path printed twice";
+    ASSERT_TRUE(paths.contains(QString::fromStdString(live.string())));
+    EXPECT_TRUE(paths.at(QString::fromStdString(live.string())).value("inProgress").toBool());
 }
 
 TEST(ScanCommand, LineNameRuleAndFolderOptions)

@@ -120,6 +120,31 @@ TEST_P(MonitorDirectoryTest, CallbacksGetTheRootJoinedWithTheName)
     EXPECT_EQ(log.events().size(), seen);
 }
 
+TEST_P(MonitorDirectoryTest, WalkedMonitorReportsWhatChangesInTheFoldersOfTheWalk)
+{
+    // Spelled with a trailing slash, as a user may give the root; the walk
+    // joins names to it as it is.
+    testsupport::TempDir root;
+    fs::create_directories(root / "Line02");
+    const std::string base = root.path().string() + "/";
+    callbackLog log;
+    auto watches = monitorWalkedDirectory(base, log.added(), log.removed(), log.written(), GetParam().make());
+    watches->watch(base);
+    watches->watch(base + "Line02");
+    // The polling monitor lists the tree itself on its own thread: probe until it has.
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 60; ++i) {
+            writeFile(root / "Line02" / ("probe" + std::to_string(i)));
+            if (log.waitForPrefix("+" + base + "Line02/probe", 250ms))
+                return true;
+        }
+        return false;
+    }());
+    fs::remove(root / "Line02/probe0");
+    ASSERT_TRUE(log.waitFor("-" + base + "Line02/probe0"));
+    EXPECT_LT(timeToDrop(watches), 3s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Factories, MonitorDirectoryTest, ::testing::ValuesIn(kFactories),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -197,6 +197,7 @@ TEST(InotifyMonitorTest, RenamedFolderReportsItsFilesUnderTheNewName)
 {
     testsupport::TempDir root;
     fs::create_directories(root / "A/Sub");
+    writeFile(root / "A/Sub/kept.au");
     dirMonitorInotify monitor;
     recorder rec;
     ASSERT_TRUE(monitor.start(root.path().string(), &rec));
@@ -204,7 +205,14 @@ TEST(InotifyMonitorTest, RenamedFolderReportsItsFilesUnderTheNewName)
     fs::rename(root / "A", root / "B");
     writeFile(root / "B/Sub/x.au");
     ASSERT_TRUE(driveUntilSeen(monitor, rec, "+B/Sub/x.au"));
-    EXPECT_EQ(rec.entries(), std::vector<std::string> { "+B/Sub/x.au" });
+    // What was known under the old name goes, and comes back under the new
+    // one (the listing's order, once each).
+    std::vector<std::string> entries = rec.entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0], "-A");
+    EXPECT_EQ(entries[1], "+B");
+    std::sort(entries.begin() + 2, entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string> { "-A", "+B", "+B/Sub", "+B/Sub/kept.au", "+B/Sub/x.au" }));
 }
 
 TEST(InotifyMonitorTest, FolderMovedOutIsRemovedAndNoLongerWatched)
@@ -222,6 +230,36 @@ TEST(InotifyMonitorTest, FolderMovedOutIsRemovedAndNoLongerWatched)
     writeFile(root / "marker");
     ASSERT_TRUE(driveUntilSeen(monitor, rec, "+marker"));
     EXPECT_EQ(rec.entries(), (std::vector<std::string> { "-Gone", "+marker" }));
+}
+
+TEST(InotifyMonitorTest, StartedForAWalkWatchesTheFoldersTheWalkHandsItAndThoseThatAppearInThem)
+{
+    testsupport::TempDir root;
+    testsupport::TempDir outside;
+    fs::create_directories(root / "A");
+    fs::create_directories(root / "B");
+    dirMonitorInotify monitor;
+    recorder rec;
+    ASSERT_TRUE(monitor.startForWalk(root.path().string(), &rec));
+    writeFile(root / "before");
+
+    // The walk has entered the root and A so far; B is still to be listed.
+    monitor.watchFolder("");
+    monitor.watchFolder("A");
+    writeFile(root / "A/x.au");
+    writeFile(root / "B/y.au");
+    fs::create_directories(outside / "New");
+    writeFile(outside / "New/z.au");
+    fs::rename(outside / "New", root / "A/New");
+    writeFile(root / "marker");
+    ASSERT_TRUE(driveUntilSeen(monitor, rec, "+marker"));
+    EXPECT_EQ(rec.entries(), (std::vector<std::string> { "+A/x.au", "+A/New", "+A/New/z.au", "+marker" }));
+
+    writeFile(root / "A/New/later.au");
+    ASSERT_TRUE(driveUntilSeen(monitor, rec, "+A/New/later.au"));
+
+    EXPECT_FALSE(dirMonitorInotify().startForWalk((root / "missing").string(), &rec));
+    EXPECT_FALSE(dirMonitorPoll().startForWalk(root.path().string(), &rec)) << "it lists on its own";
 }
 
 TEST(InotifyMonitorTest, MissingPathCannotStart)
