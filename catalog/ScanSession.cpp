@@ -10,6 +10,7 @@
 #include "auManagerImplementation.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 
 #include <exception>
 #include <filesystem>
@@ -27,10 +28,7 @@ ScanSession::ScanSession(Options options, QObject *parent)
     if (m_options.deliveryIntervalMs > 0) {
         // One tick hands over a batch; a scan that runs ahead waits at the gate.
         m_timer.setInterval(m_options.deliveryIntervalMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            deliver();
-            endWatchIfUnwanted();
-        });
+        connect(&m_timer, &QTimer::timeout, this, &ScanSession::deliverForAWhile);
         m_timer.start();
     }
 }
@@ -96,16 +94,11 @@ std::shared_ptr<AudioDirectoryScanner> ScanSession::makeScanner(bool fileMode)
 
 void ScanSession::connectScanner(const std::shared_ptr<RecordingFlowGate> &gate)
 {
-    // On the scan's threads: the record is shared once here and waits in the
-    // queue for the owner's thread.
+    // On the scan's threads: the records are shared once here and wait in the
+    // queue for the owner's thread, a batch under one lock.
     connect(
-        m_scanner.get(), &AudioDirectoryScanner::processRecording, this,
-        [this, gate](const RecordingInfo &record) {
-            if (gate)
-                gate->enter();
-            queue({ m_cache ? m_cache->share(record) : std::make_shared<const RecordingInfo>(record), {},
-                gate });
-        },
+        m_scanner.get(), &AudioDirectoryScanner::recordsFound, this,
+        [this, gate](const std::vector<RecordingInfoPtr> &records) { queueRecords(records, gate); },
         Qt::DirectConnection);
     connect(
         m_scanner.get(), &AudioDirectoryScanner::recordingRemoved, this,
@@ -122,7 +115,27 @@ void ScanSession::queue(Arrival arrival)
         std::lock_guard lock(m_lock);
         m_queue.push_back(std::move(arrival));
         // A wake-up per record would cost the scan more than the record.
-        wake = m_queue.size() == m_waitingFor;
+        wake = m_waitingFor > 0 && m_queue.size() == m_waitingFor;
+    }
+    if (wake)
+        m_arrived.notify_all();
+}
+
+void ScanSession::queueRecords(std::vector<RecordingInfoPtr> records, const std::shared_ptr<RecordingFlowGate> &gate)
+{
+    if (records.empty())
+        return;
+    if (gate)
+        gate->enter(int(records.size()));
+    if (m_cache)
+        m_cache->share(records);
+    bool wake = false;
+    {
+        std::lock_guard lock(m_lock);
+        const std::size_t before = m_queue.size();
+        for (RecordingInfoPtr &record : records)
+            m_queue.push_back({ std::move(record), {}, gate });
+        wake = m_waitingFor > 0 && before < m_waitingFor && m_queue.size() >= m_waitingFor;
     }
     if (wake)
         m_arrived.notify_all();
@@ -208,9 +221,18 @@ bool ScanSession::deliver()
     }
     std::vector<RecordingInfoPtr> batch;
     batch.reserve(taken.size());
+    // The gate opens once per run of records through it, not per record.
+    RecordingFlowGate *gate = nullptr;
+    int passed = 0;
+    const auto leaveGate = [&](RecordingFlowGate *next) {
+        if (gate && gate != next)
+            gate->leave(std::exchange(passed, 0));
+        gate = next;
+    };
     for (Arrival &arrival : taken) {
+        leaveGate(arrival.gate.get());
         if (arrival.gate)
-            arrival.gate->leave();
+            ++passed;
         if (arrival.record) {
             batch.push_back(std::move(arrival.record));
             continue;
@@ -222,9 +244,25 @@ bool ScanSession::deliver()
             m_cache->remove(arrival.removed);
         Q_EMIT recordingRemoved(arrival.removed);
     }
+    leaveGate(nullptr);
     if (!batch.empty())
         Q_EMIT recordsArrived(batch);
     return more;
+}
+
+void ScanSession::deliverForAWhile()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool more = deliver();
+    const int budget = m_options.deliveryBudgetMs;
+    while (more && budget > 0 && clock.elapsed() < budget)
+        more = deliver();
+    // Behind the scan: the next tick once the event loop has caught up.
+    const int interval = more && budget > 0 ? 0 : m_options.deliveryIntervalMs;
+    if (m_timer.interval() != interval)
+        m_timer.setInterval(interval);
+    endWatchIfUnwanted();
 }
 
 void ScanSession::waitForArrivals(std::size_t count, std::chrono::milliseconds timeout)

@@ -43,6 +43,11 @@ public:
         int deliveryIntervalMs = 50;
         /// At most this many records per batch; 0: no limit.
         std::size_t maxBatch = 0;
+        /// With the timer: a tick hands over batch after batch until this
+        /// many milliseconds have passed, and while more waits the next tick
+        /// comes as soon as the event loop has handled what waits for it.
+        /// 0: one batch per tick.
+        int deliveryBudgetMs = 0;
         /// At most this many records wait between the scan's threads and the
         /// owner; a faster scan waits. 0: no limit.
         int flowLimit = 0;
@@ -121,7 +126,10 @@ private:
     void connectScanner(const std::shared_ptr<RecordingFlowGate> &gate);
     /// Scan's threads.
     void queue(Arrival arrival);
+    void queueRecords(std::vector<RecordingInfoPtr> records, const std::shared_ptr<RecordingFlowGate> &gate);
     void endWatchIfUnwanted();
+    /// The timer's tick.
+    void deliverForAWhile();
 
     const Options m_options;
     const std::shared_ptr<RecordingsCache> m_cache;
