@@ -46,6 +46,7 @@ constexpr int kActivityWindowMs = 1000;
 constexpr int kScanFlowLimit = 10000;
 constexpr std::size_t kMaxRowsPerFeed = 500;
 constexpr int kFeedBudgetMs = 12;
+constexpr int kScanThreadNiceness = 10;
 
 ScanSession::Options windowScanOptions()
 {
@@ -57,6 +58,7 @@ ScanSession::Options windowScanOptions()
     // source from queueing records faster than the table takes them.
     options.maxBatch = kMaxRowsPerFeed;
     options.deliveryBudgetMs = kFeedBudgetMs;
+    options.scanThreadNiceness = kScanThreadNiceness;
     options.flowLimit = kScanFlowLimit;
     options.lineNameMode
         = [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); };

@@ -25,11 +25,14 @@ std::string_view utf8(const xmlChar *text)
 
 bool isBlank(const xmlChar *text, int length)
 {
+    // Without an early exit the loop runs on whole vectors: most text of a
+    // catalog is indentation, read here in full anyway.
+    bool other = false;
     for (int i = 0; i < length; ++i) {
-        if (text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '\r')
-            return false;
+        const xmlChar c = text[i];
+        other |= (c != ' ') & (c != '\n') & (c != '\t') & (c != '\r');
     }
-    return true;
+    return !other;
 }
 
 // The library sets up its global tables once, before any thread parses.

@@ -11,10 +11,34 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QThread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <utility>
+
+namespace {
+
+/// Lowers the calling thread's priority once: Linux schedules threads
+/// separately, so this leaves the process's other threads alone.
+void yieldToOwner(int niceness)
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto thread = id_t(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && current < niceness)
+        ::setpriority(PRIO_PROCESS, thread, niceness);
+}
+
+} // namespace
 
 ScanSession::ScanSession(Options options, QObject *parent)
     : QObject(parent)
@@ -125,6 +149,8 @@ void ScanSession::queueRecords(std::vector<RecordingInfoPtr> records, const std:
 {
     if (records.empty())
         return;
+    if (m_options.scanThreadNiceness > 0 && QThread::currentThread() != thread())
+        yieldToOwner(m_options.scanThreadNiceness);
     if (gate)
         gate->enter(int(records.size()));
     if (m_cache)

@@ -48,6 +48,11 @@ public:
         /// comes as soon as the event loop has handled what waits for it.
         /// 0: one batch per tick.
         int deliveryBudgetMs = 0;
+        /// The scan's threads yield the processor to the owner's: each one
+        /// lowers its own scheduling priority (this much niceness) when it
+        /// first hands records over, so a user interface stays responsive
+        /// while they read. 0: they keep the process's priority.
+        int scanThreadNiceness = 0;
         /// At most this many records wait between the scan's threads and the
         /// owner; a faster scan waits. 0: no limit.
         int flowLimit = 0;
