@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -285,12 +286,14 @@ bool PathXMLHandler::run(const chunkSource &read)
     if (!startDocument())
         return false;
     session parser(*this);
-    std::vector<char> buffer(kChunkSize);
+    // Not zeroed: a catalog is small next to the chunk, and every byte the
+    // parser sees has been read into it first.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
     for (;;) {
-        const long long n = read(buffer.data(), buffer.size());
+        const long long n = read(buffer.get(), kChunkSize);
         if (n < 0)
             return false;
-        if (!parser.feed(buffer.data(), std::size_t(n), n == 0) || n == 0)
+        if (!parser.feed(buffer.get(), std::size_t(n), n == 0) || n == 0)
             break;
     }
     if (parser.stoppedByHandler())
