@@ -9,6 +9,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -26,14 +27,19 @@ std::string_view utf8(const xmlChar *text)
 
 bool isBlank(const xmlChar *text, int length)
 {
-    // Without an early exit the loop runs on whole vectors: most text of a
-    // catalog is indentation, read here in full anyway.
-    bool other = false;
+    // One look-up a character: most text of a catalog is indentation, read
+    // here in full.
+    static constexpr auto blanks = [] {
+        std::array<bool, 256> table {};
+        for (const unsigned char c : { ' ', '\n', '\t', '\r' })
+            table[c] = true;
+        return table;
+    }();
     for (int i = 0; i < length; ++i) {
-        const xmlChar c = text[i];
-        other |= (c != ' ') & (c != '\n') & (c != '\t') & (c != '\r');
+        if (!blanks[text[i]])
+            return false;
     }
-    return !other;
+    return true;
 }
 
 // The library sets up its global tables once, before any thread parses.
