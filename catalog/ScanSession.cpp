@@ -145,22 +145,26 @@ void ScanSession::queue(Arrival arrival)
         m_arrived.notify_all();
 }
 
-void ScanSession::queueRecords(std::vector<RecordingInfoPtr> records, const std::shared_ptr<RecordingFlowGate> &gate)
+void ScanSession::queueRecords(const std::vector<RecordingInfoPtr> &found, const std::shared_ptr<RecordingFlowGate> &gate)
 {
-    if (records.empty())
+    if (found.empty())
         return;
     if (m_options.scanThreadNiceness > 0 && QThread::currentThread() != thread())
         yieldToOwner(m_options.scanThreadNiceness);
     if (gate)
-        gate->enter(int(records.size()));
-    if (m_cache)
-        m_cache->share(records);
+        gate->enter(int(found.size()));
+    std::vector<RecordingInfoPtr> shared;
+    if (m_cache) {
+        shared = found;
+        m_cache->share(shared);
+    }
+    const std::vector<RecordingInfoPtr> &records = m_cache ? shared : found;
     bool wake = false;
     {
         std::lock_guard lock(m_lock);
         const std::size_t before = m_queue.size();
-        for (RecordingInfoPtr &record : records)
-            m_queue.push_back({ std::move(record), {}, gate });
+        for (const RecordingInfoPtr &record : records)
+            m_queue.push_back({ record, {}, gate });
         wake = m_waitingFor > 0 && before < m_waitingFor && m_queue.size() >= m_waitingFor;
     }
     if (wake)

@@ -131,7 +131,7 @@ private:
     void connectScanner(const std::shared_ptr<RecordingFlowGate> &gate);
     /// Scan's threads.
     void queue(Arrival arrival);
-    void queueRecords(std::vector<RecordingInfoPtr> records, const std::shared_ptr<RecordingFlowGate> &gate);
+    void queueRecords(const std::vector<RecordingInfoPtr> &found, const std::shared_ptr<RecordingFlowGate> &gate);
     void endWatchIfUnwanted();
     /// The timer's tick.
     void deliverForAWhile();
