@@ -528,7 +528,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
             m_rowOfId.push_back(-1);
         }
         Entry &entry = m_entries[size_t(id)];
-        entry = Entry{record, record->start.toMSecsSinceEpoch()};
+        entry = Entry{record, record->start.orderKey()};
         entry.inProgress = record->inProgress;
         storeSortKeys(entry);
         storeSearchText(entry);
@@ -562,7 +562,7 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
     if (entry.record == record || *entry.record == *record)
         return true;
     entry.record = record;
-    entry.startKey = record->start.toMSecsSinceEpoch();
+    entry.startKey = record->start.orderKey();
     entry.inProgress = record->inProgress;
     storeSortKeys(entry);
     m_searchGarbage += entry.searchLength;

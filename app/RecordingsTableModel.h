@@ -73,7 +73,7 @@ public:
     RecordingInfoPtr recordAt(int row) const;
     /// The row showing `path`, or -1.
     int rowOf(const QString &path) const;
-    /// The record's start as milliseconds since the epoch, computed once.
+    /// A number that orders the records by their local start, computed once.
     qint64 startKeyAt(int row) const;
     bool isChecked(int row) const;
     /// Whether the row can be selected: false while its recording is in progress.

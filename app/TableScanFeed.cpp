@@ -8,17 +8,22 @@
 namespace {
 
 constexpr qint64 kCacheCapacity = 5000000;
-constexpr int kScanFlowLimit = 2000;
-constexpr std::size_t kMaxRowsPerFeed = 2000;
+constexpr int kScanFlowLimit = 10000;
+constexpr std::size_t kMaxRowsPerFeed = 500;
+constexpr int kFeedBudgetMs = 12;
+constexpr int kScanThreadNiceness = 10;
 
 ScanSession::Options tableScanOptions()
 {
     ScanSession::Options options;
     options.cacheCapacity = kCacheCapacity;
     options.deliveryIntervalMs = TableScanFeed::kIntervalMs;
-    // A bounded batch keeps each table update short; the flow limit keeps a
-    // fast source from queueing records faster than the table takes them.
+    // Small batches within a time budget keep each table update short, and
+    // a scan that runs ahead is fed on at once; the flow limit keeps a fast
+    // source from queueing records faster than the table takes them.
     options.maxBatch = kMaxRowsPerFeed;
+    options.deliveryBudgetMs = kFeedBudgetMs;
+    options.scanThreadNiceness = kScanThreadNiceness;
     options.flowLimit = kScanFlowLimit;
     options.lineNameMode
         = [] { return static_cast<LineNameAdjustmentMode>(Settings::Preferences::readLineNameAdjustment()); };

@@ -33,8 +33,9 @@ void AudioDirectoryCompositeScanner::setScanners(ScannerList scanners)
             continue;
         configurePart(*scanner);
         const Qt::ConnectionType type = m_directDelivery ? Qt::DirectConnection : Qt::AutoConnection;
-        connect(scanner.get(), &AudioDirectoryScanner::processRecording, this,
-            &AudioDirectoryCompositeScanner::subProcessRecording, type);
+        // In batches: a part emits single records only to receivers of them.
+        connect(scanner.get(), &AudioDirectoryScanner::recordsFound, this,
+            &AudioDirectoryCompositeScanner::subRecordsFound, type);
         connect(scanner.get(), &AudioDirectoryScanner::recordingRemoved, this,
             &AudioDirectoryCompositeScanner::subRecordingRemoved, type);
     }
@@ -88,12 +89,17 @@ void AudioDirectoryCompositeScanner::setFlowLimit(int records)
 
 void AudioDirectoryCompositeScanner::subProcessRecording(const RecordingInfo &record)
 {
+    subRecordsFound({ std::make_shared<const RecordingInfo>(record) });
+}
+
+void AudioDirectoryCompositeScanner::subRecordsFound(const std::vector<RecordingInfoPtr> &records)
+{
     if (m_flowGate)
-        m_flowGate->leave();
+        m_flowGate->leave(int(records.size()));
     // A part that goes on watching after the scan reports news, not progress.
     if (isScanning())
         touch();
-    Q_EMIT processRecording(record);
+    forwardRecordings(records);
 }
 
 void AudioDirectoryCompositeScanner::subRecordingRemoved(const QString &path)

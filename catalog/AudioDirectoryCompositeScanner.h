@@ -39,6 +39,7 @@ public:
 
 public Q_SLOTS:
     void subProcessRecording(const RecordingInfo &record);
+    void subRecordsFound(const std::vector<RecordingInfoPtr> &records);
     void subRecordingRemoved(const QString &path);
 
 protected:

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class RecordingsFilter;
 
@@ -37,6 +38,10 @@ public:
 Q_SIGNALS:
     /// Emitted on the scanner's worker threads (or the caller's, for `rescanFile`).
     void processRecording(RecordingInfo record);
+    /// The same records as `processRecording`, several at once and shared:
+    /// a receiver on another thread takes them with one hand-over. Emitted
+    /// on the same threads, before `processRecording` for each of them.
+    void recordsFound(const std::vector<RecordingInfoPtr> &records);
     /// A recording the scan may have reported is gone from the folder
     /// (`path` as a record's). Emitted on the scanner's worker threads.
     void recordingRemoved(QString path);

@@ -5,6 +5,8 @@
 #include "XAV-paths.h"
 #include "auManagerImplementation.h"
 
+#include <QMetaMethod>
+
 #include <chrono>
 #include <thread>
 
@@ -131,21 +133,31 @@ void AudioDirectoryScannerBase::touch()
 
 void AudioDirectoryScannerBase::emitRecording(const RecordingInfoPtr &record)
 {
-    if (!record)
+    if (record)
+        emitRecordings({ record });
+}
+
+void AudioDirectoryScannerBase::emitRecordings(const std::vector<RecordingInfoPtr> &records)
+{
+    if (records.empty())
         return;
-    bool pause = false;
+    int pauses = 0;
     std::shared_ptr<RecordingFlowGate> gate;
     {
         std::lock_guard lock(m_lock);
-        m_emitCounter = (m_emitCounter + 1) % kEmitBatch;
-        pause = m_emitCounter == 0 && m_emitPause;
+        if (m_emitPause) {
+            const std::size_t counted = std::size_t(m_emitCounter) + records.size();
+            pauses = int(counted / kEmitBatch);
+            m_emitCounter = int(counted % kEmitBatch);
+        }
         gate = m_flowGate;
     }
-    if (pause)
-        std::this_thread::sleep_for(kEmitPause);
+    if (pauses > 0)
+        std::this_thread::sleep_for(kEmitPause * pauses);
     if (gate)
-        gate->enter();
-    deliverRecording(record);
+        gate->enter(int(records.size()));
+    touch();
+    forwardRecordings(records);
 }
 
 void AudioDirectoryScannerBase::deliverRecording(const RecordingInfoPtr &record)
@@ -153,7 +165,21 @@ void AudioDirectoryScannerBase::deliverRecording(const RecordingInfoPtr &record)
     if (!record)
         return;
     touch();
-    Q_EMIT processRecording(*record);
+    forwardRecordings({ record });
+}
+
+void AudioDirectoryScannerBase::forwardRecordings(const std::vector<RecordingInfoPtr> &records)
+{
+    // A receiver of single records costs a copy of each: made only for one.
+    static const QMetaMethod single = QMetaMethod::fromSignal(&AudioDirectoryScanner::processRecording);
+    static const QMetaMethod batch = QMetaMethod::fromSignal(&AudioDirectoryScanner::recordsFound);
+    if (isSignalConnected(batch))
+        Q_EMIT recordsFound(records);
+    if (isSignalConnected(single)) {
+        // A receiver may ask for the stop: the records after it stay back.
+        for (std::size_t i = 0; i < records.size() && (i == 0 || !isStopRequested()); ++i)
+            Q_EMIT processRecording(*records[i]);
+    }
 }
 
 void AudioDirectoryScannerBase::finishScan()

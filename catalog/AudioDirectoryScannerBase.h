@@ -56,8 +56,14 @@ protected:
     void touch();
     /// Reports a record (throttled, see setEmitPause). Any thread.
     void emitRecording(const RecordingInfoPtr &record);
+    /// Reports records (none of them null) as one hand-over, gated as
+    /// many; the pause comes after every 20th record. Any thread.
+    void emitRecordings(const std::vector<RecordingInfoPtr> &records);
     /// Reports a record at once, without pause or gate. Any thread.
     void deliverRecording(const RecordingInfoPtr &record);
+    /// Emits `recordsFound` and `processRecording` for each record, each
+    /// signal only when something is connected to it. Any thread.
+    void forwardRecordings(const std::vector<RecordingInfoPtr> &records);
     /// The source has delivered everything. Any thread.
     void finishScan();
     /// Whether the walk goes into the folder at `path`: the filter's folder

@@ -24,9 +24,11 @@
 
 namespace {
 
-/// Catalogs read at once: enough to share among the cores evenly, few enough
-/// that the first records come out soon.
-constexpr std::size_t kCatalogGroup = 16;
+/// Catalogs read at once: each group ends when its last catalog has been
+/// read, with the other cores idle meanwhile, so a group is large. The first
+/// records still come out soon: a catalog's records leave once it and those
+/// before it have been read.
+constexpr std::size_t kCatalogGroup = 64;
 
 bool isCatalogFile(const std::string &path)
 {
@@ -136,11 +138,8 @@ void AudioDirectoryXMLScanner::rereadCatalog(const std::string &path)
     const auto claim = claimCatalog(path);
     std::vector<RecordingInfoPtr> records;
     collectCatalog(path, currentContext(), records);
-    for (const auto &record : records) {
-        if (isStopRequested())
-            return;
-        emitRecording(record);
-    }
+    if (!isStopRequested())
+        emitRecordings(records);
 }
 
 void AudioDirectoryXMLScanner::processCatalogFiles(const dirmonitor::pathList &paths)
@@ -171,21 +170,23 @@ void AudioDirectoryXMLScanner::readWaitingCatalogs()
         claims[i] = claimCatalog(m_waitingCatalogs[i]);
         collectCatalog(m_waitingCatalogs[i], context, records[i]);
     };
-    if (m_readers)
-        m_readers->run(m_waitingCatalogs.size(), read);
-    else
-        for (std::size_t i = 0; i < m_waitingCatalogs.size(); ++i)
-            read(i);
-    m_waitingCatalogs.clear();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        for (const auto &record : records[i]) {
-            if (isStopRequested())
-                return;
-            emitRecording(record);
-        }
+    // In the walk's order, by whichever core is free: the others read on.
+    const auto report = [&](std::size_t i) {
+        if (!isStopRequested())
+            emitRecordings(records[i]);
+        records[i] = {};
         // Out: a read of the catalog that waits may report after these.
         claims[i].reset();
+    };
+    if (m_readers) {
+        m_readers->run(m_waitingCatalogs.size(), read, report);
+    } else {
+        for (std::size_t i = 0; i < m_waitingCatalogs.size(); ++i) {
+            read(i);
+            report(i);
+        }
     }
+    m_waitingCatalogs.clear();
 }
 
 AudioDirectoryXMLScanner::catalogContext AudioDirectoryXMLScanner::currentContext() const
@@ -197,8 +198,7 @@ void AudioDirectoryXMLScanner::readCatalogFile(const std::string &path)
 {
     std::vector<RecordingInfoPtr> records;
     collectCatalog(path, currentContext(), records);
-    for (const auto &record : records)
-        emitRecording(record);
+    emitRecordings(records);
 }
 
 void AudioDirectoryXMLScanner::collectCatalog(

@@ -25,15 +25,27 @@ unsigned BatchRunner::helpersForThisMachine()
 
 void BatchRunner::run(std::size_t count, const Work &work)
 {
+    run(count, work, {});
+}
+
+void BatchRunner::run(std::size_t count, const Work &work, const Work &inOrder)
+{
     // A lone item is not worth a helper's wake-up.
     if (m_helpers.empty() || count < 2) {
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             work(i);
+            if (inOrder)
+                inOrder(i);
+        }
         return;
     }
     {
         std::lock_guard lock(m_lock);
         m_work = &work;
+        m_inOrder = inOrder ? &inOrder : nullptr;
+        m_finished.assign(m_inOrder ? count : 0, 0);
+        m_nextInOrder = 0;
+        m_handingOn = false;
         m_count = count;
         m_next = 0;
         m_busy = unsigned(m_helpers.size());
@@ -46,6 +58,7 @@ void BatchRunner::run(std::size_t count, const Work &work)
     std::unique_lock lock(m_lock);
     m_idle.wait(lock, [this] { return m_busy == 0; });
     m_work = nullptr;
+    m_inOrder = nullptr;
 }
 
 void BatchRunner::take()
@@ -61,7 +74,28 @@ void BatchRunner::take()
             work = m_work;
         }
         (*work)(index);
+        finishInOrder(index);
     }
+}
+
+void BatchRunner::finishInOrder(std::size_t index)
+{
+    std::unique_lock lock(m_lock);
+    if (!m_inOrder)
+        return;
+    m_finished[index] = 1;
+    if (m_handingOn)
+        return; // the thread handing on takes this item when its turn comes
+    m_handingOn = true;
+    while (m_nextInOrder < m_count && m_finished[m_nextInOrder]) {
+        const std::size_t next = m_nextInOrder;
+        const Work *inOrder = m_inOrder;
+        lock.unlock();
+        (*inOrder)(next);
+        lock.lock();
+        ++m_nextInOrder;
+    }
+    m_handingOn = false;
 }
 
 void BatchRunner::serve(std::stop_token stop)

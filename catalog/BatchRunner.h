@@ -29,16 +29,29 @@ public:
     /// Calls `work(i)` once for every i below `count` and returns when all
     /// calls have returned. `work` must not throw.
     void run(std::size_t count, const Work &work);
+    /// As above, and calls `inOrder(i)` for every i in index order, each once
+    /// `work(i)` has returned: on whichever thread finished the item the order
+    /// waited for, never two at once. So results leave in order while the
+    /// other threads go on working. `inOrder` must not throw.
+    void run(std::size_t count, const Work &work, const Work &inOrder);
 
 private:
     void serve(std::stop_token stop);
     /// Takes items until none are left.
     void take();
+    /// After item `index` has finished: hands on every item whose turn has come,
+    /// unless another thread is doing so.
+    void finishInOrder(std::size_t index);
 
     std::mutex m_lock;
     std::condition_variable_any m_wake;
     std::condition_variable m_idle;
     const Work *m_work = nullptr;
+    const Work *m_inOrder = nullptr;
+    /// Finished items not yet handed on, by index (with m_inOrder only).
+    std::vector<char> m_finished;
+    std::size_t m_nextInOrder = 0;
+    bool m_handingOn = false;
     std::size_t m_count = 0;
     std::size_t m_next = 0;
     std::uint64_t m_generation = 0;

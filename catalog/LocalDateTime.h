@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <compare>
+#include <limits>
 
 /// A local date and time as the logger wrote it: a calendar date and a time
 /// of day, without the time-zone lookup that a local QDateTime makes when it
@@ -46,6 +47,14 @@ public:
     qint64 msecsTo(const QDateTime &other) const { return toDateTime().msecsTo(other); }
     qint64 toMSecsSinceEpoch() const { return toDateTime().toMSecsSinceEpoch(); }
     qint64 toSecsSinceEpoch() const { return toDateTime().toSecsSinceEpoch(); }
+    /// A number that orders values as operator<=> does (invalid ones lowest),
+    /// made without the time-zone lookup: for sorting thousands of records.
+    qint64 orderKey() const
+    {
+        constexpr qint64 kMSecsPerDay = 24 * 3600 * 1000;
+        return isValid() ? m_date.toJulianDay() * kMSecsPerDay + m_time.msecsSinceStartOfDay()
+                         : std::numeric_limits<qint64>::min();
+    }
 
     /// Invalid values first, as with QDateTime; then by date and time of day.
     friend bool operator==(const LocalDateTime &a, const LocalDateTime &b)

@@ -9,7 +9,9 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -25,8 +27,16 @@ std::string_view utf8(const xmlChar *text)
 
 bool isBlank(const xmlChar *text, int length)
 {
+    // One look-up a character: most text of a catalog is indentation, read
+    // here in full.
+    static constexpr auto blanks = [] {
+        std::array<bool, 256> table {};
+        for (const unsigned char c : { ' ', '\n', '\t', '\r' })
+            table[c] = true;
+        return table;
+    }();
     for (int i = 0; i < length; ++i) {
-        if (text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '\r')
+        if (!blanks[text[i]])
             return false;
     }
     return true;
@@ -282,12 +292,14 @@ bool PathXMLHandler::run(const chunkSource &read)
     if (!startDocument())
         return false;
     session parser(*this);
-    std::vector<char> buffer(kChunkSize);
+    // Not zeroed: a catalog is small next to the chunk, and every byte the
+    // parser sees has been read into it first.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
     for (;;) {
-        const long long n = read(buffer.data(), buffer.size());
+        const long long n = read(buffer.get(), kChunkSize);
         if (n < 0)
             return false;
-        if (!parser.feed(buffer.data(), std::size_t(n), n == 0) || n == 0)
+        if (!parser.feed(buffer.get(), std::size_t(n), n == 0) || n == 0)
             break;
     }
     if (parser.stoppedByHandler())

@@ -4,21 +4,25 @@
 
 RecordingFlowGate::RecordingFlowGate(int capacity) : m_capacity(std::max(1, capacity)) {}
 
-void RecordingFlowGate::enter()
+void RecordingFlowGate::enter(int records)
 {
     std::unique_lock lock(m_lock);
     m_room.wait(lock, [this] { return m_closed || m_inFlight < m_capacity; });
-    ++m_inFlight;
+    m_inFlight += std::max(0, records);
 }
 
-void RecordingFlowGate::leave()
+void RecordingFlowGate::leave(int records)
 {
+    bool room = false;
     {
         std::lock_guard lock(m_lock);
-        if (m_inFlight > 0)
-            --m_inFlight;
+        const bool full = m_inFlight >= m_capacity;
+        m_inFlight = std::max(0, m_inFlight - std::max(0, records));
+        room = full && m_inFlight < m_capacity;
     }
-    m_room.notify_one();
+    // Only a full gate has waiters.
+    if (room)
+        m_room.notify_all();
 }
 
 void RecordingFlowGate::close()

@@ -11,10 +11,11 @@ public:
     explicit RecordingFlowGate(int capacity);
 
     /// Source side: waits until fewer than `capacity` records are in flight,
-    /// or the gate is closed, then counts one more.
-    void enter();
-    /// Receiver side: one record was taken.
-    void leave();
+    /// or the gate is closed, then counts `records` more (a batch may pass
+    /// the capacity by its own size).
+    void enter(int records = 1);
+    /// Receiver side: `records` records were taken.
+    void leave(int records = 1);
     /// Lets every waiter and every later record through, so a scan that is
     /// being stopped never waits for a receiver that is waiting for it.
     void close();

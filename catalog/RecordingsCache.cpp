@@ -39,6 +39,20 @@ RecordingInfoPtr RecordingsCache::share(const RecordingInfo &record)
     return it.value();
 }
 
+void RecordingsCache::share(std::vector<RecordingInfoPtr> &records)
+{
+    std::lock_guard lock(m_lock);
+    for (RecordingInfoPtr &record : records) {
+        const auto it = m_entries.find(record->path);
+        if (it == m_entries.end())
+            continue;
+        if (it.value() && (it.value() == record || *it.value() == *record))
+            record = it.value();
+        else
+            it.value() = record;
+    }
+}
+
 void RecordingsCache::setRoot(const QString &root)
 {
     std::lock_guard lock(m_lock);

@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <random>
+#include <vector>
 
 /// The records of the current recordings folder, kept in memory across scans
 /// and keyed by path. Every operation is atomic; callable from any thread.
@@ -31,6 +32,10 @@ public:
     /// of `record`, which also replaces a cached record of the same path. So
     /// one record object serves the cache and every view of it.
     RecordingInfoPtr share(const RecordingInfo &record);
+    /// The same for each of `records` (none null), under one lock: each
+    /// becomes the cached record when it equals it, and replaces a cached
+    /// record of its path that differs.
+    void share(std::vector<RecordingInfoPtr> &records);
     /// Forgets the record of `path` (the file is gone).
     void remove(const QString &path);
     /// Forgets the records of every path that starts with `prefix` (a folder

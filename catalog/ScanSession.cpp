@@ -10,11 +10,36 @@
 #include "auManagerImplementation.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <utility>
+
+namespace {
+
+/// Lowers the calling thread's priority once: Linux schedules threads
+/// separately, so this leaves the process's other threads alone.
+void yieldToOwner(int niceness)
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto thread = id_t(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && current < niceness)
+        ::setpriority(PRIO_PROCESS, thread, niceness);
+}
+
+} // namespace
 
 ScanSession::ScanSession(Options options, QObject *parent)
     : QObject(parent)
@@ -28,10 +53,7 @@ ScanSession::ScanSession(Options options, QObject *parent)
     if (m_options.deliveryIntervalMs > 0) {
         // One tick hands over a batch; a scan that runs ahead waits at the gate.
         m_timer.setInterval(m_options.deliveryIntervalMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            deliver();
-            endWatchIfUnwanted();
-        });
+        connect(&m_timer, &QTimer::timeout, this, &ScanSession::deliverForAWhile);
         m_timer.start();
     }
 }
@@ -102,16 +124,11 @@ std::shared_ptr<AudioDirectoryScanner> ScanSession::makeScanner(bool fileMode)
 
 void ScanSession::connectScanner(const std::shared_ptr<RecordingFlowGate> &gate)
 {
-    // On the scan's threads: the record is shared once here and waits in the
-    // queue for the owner's thread.
+    // On the scan's threads: the records are shared once here and wait in the
+    // queue for the owner's thread, a batch under one lock.
     connect(
-        m_scanner.get(), &AudioDirectoryScanner::processRecording, this,
-        [this, gate](const RecordingInfo &record) {
-            if (gate)
-                gate->enter();
-            queue({ m_cache ? m_cache->share(record) : std::make_shared<const RecordingInfo>(record), {},
-                gate });
-        },
+        m_scanner.get(), &AudioDirectoryScanner::recordsFound, this,
+        [this, gate](const std::vector<RecordingInfoPtr> &records) { queueRecords(records, gate); },
         Qt::DirectConnection);
     connect(
         m_scanner.get(), &AudioDirectoryScanner::recordingRemoved, this,
@@ -128,7 +145,33 @@ void ScanSession::queue(Arrival arrival)
         std::lock_guard lock(m_lock);
         m_queue.push_back(std::move(arrival));
         // A wake-up per record would cost the scan more than the record.
-        wake = m_queue.size() == m_waitingFor;
+        wake = m_waitingFor > 0 && m_queue.size() == m_waitingFor;
+    }
+    if (wake)
+        m_arrived.notify_all();
+}
+
+void ScanSession::queueRecords(const std::vector<RecordingInfoPtr> &found, const std::shared_ptr<RecordingFlowGate> &gate)
+{
+    if (found.empty())
+        return;
+    if (m_options.scanThreadNiceness > 0 && QThread::currentThread() != thread())
+        yieldToOwner(m_options.scanThreadNiceness);
+    if (gate)
+        gate->enter(int(found.size()));
+    std::vector<RecordingInfoPtr> shared;
+    if (m_cache) {
+        shared = found;
+        m_cache->share(shared);
+    }
+    const std::vector<RecordingInfoPtr> &records = m_cache ? shared : found;
+    bool wake = false;
+    {
+        std::lock_guard lock(m_lock);
+        const std::size_t before = m_queue.size();
+        for (const RecordingInfoPtr &record : records)
+            m_queue.push_back({ record, {}, gate });
+        wake = m_waitingFor > 0 && before < m_waitingFor && m_queue.size() >= m_waitingFor;
     }
     if (wake)
         m_arrived.notify_all();
@@ -214,9 +257,18 @@ bool ScanSession::deliver()
     }
     std::vector<RecordingInfoPtr> batch;
     batch.reserve(taken.size());
+    // The gate opens once per run of records through it, not per record.
+    RecordingFlowGate *gate = nullptr;
+    int passed = 0;
+    const auto leaveGate = [&](RecordingFlowGate *next) {
+        if (gate && gate != next)
+            gate->leave(std::exchange(passed, 0));
+        gate = next;
+    };
     for (Arrival &arrival : taken) {
+        leaveGate(arrival.gate.get());
         if (arrival.gate)
-            arrival.gate->leave();
+            ++passed;
         if (arrival.record) {
             if (m_options.watch)
                 noteListed(arrival.record->path);
@@ -228,6 +280,7 @@ bool ScanSession::deliver()
             Q_EMIT recordsArrived(std::exchange(batch, {}));
         removeListed(arrival.removed);
     }
+    leaveGate(nullptr);
     if (!batch.empty())
         Q_EMIT recordsArrived(batch);
     return more;
@@ -274,6 +327,21 @@ void ScanSession::removeListed(const QString &path)
     }
     for (const QString &recording : gone)
         Q_EMIT recordingRemoved(recording);
+}
+
+void ScanSession::deliverForAWhile()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool more = deliver();
+    const int budget = m_options.deliveryBudgetMs;
+    while (more && budget > 0 && clock.elapsed() < budget)
+        more = deliver();
+    // Behind the scan: the next tick once the event loop has caught up.
+    const int interval = more && budget > 0 ? 0 : m_options.deliveryIntervalMs;
+    if (m_timer.interval() != interval)
+        m_timer.setInterval(interval);
+    endWatchIfUnwanted();
 }
 
 void ScanSession::waitForArrivals(std::size_t count, std::chrono::milliseconds timeout)

@@ -44,6 +44,16 @@ public:
         int deliveryIntervalMs = 50;
         /// At most this many records per batch; 0: no limit.
         std::size_t maxBatch = 0;
+        /// With the timer: a tick hands over batch after batch until this
+        /// many milliseconds have passed, and while more waits the next tick
+        /// comes as soon as the event loop has handled what waits for it.
+        /// 0: one batch per tick.
+        int deliveryBudgetMs = 0;
+        /// The scan's threads yield the processor to the owner's: each one
+        /// lowers its own scheduling priority (this much niceness) when it
+        /// first hands records over, so a user interface stays responsive
+        /// while they read. 0: they keep the process's priority.
+        int scanThreadNiceness = 0;
         /// At most this many records wait between the scan's threads and the
         /// owner; a faster scan waits. 0: no limit.
         int flowLimit = 0;
@@ -125,12 +135,15 @@ private:
     void connectScanner(const std::shared_ptr<RecordingFlowGate> &gate);
     /// Scan's threads.
     void queue(Arrival arrival);
+    void queueRecords(const std::vector<RecordingInfoPtr> &found, const std::shared_ptr<RecordingFlowGate> &gate);
     void endWatchIfUnwanted();
     /// Hands over the removal of `path`, or of every recording below it when
     /// it was a folder. Owner's thread.
     void removeListed(const QString &path);
     /// Owner's thread.
     void noteListed(const QString &path);
+    /// The timer's tick.
+    void deliverForAWhile();
 
     const Options m_options;
     const std::shared_ptr<RecordingsCache> m_cache;

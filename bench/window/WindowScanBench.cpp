@@ -81,13 +81,35 @@ public:
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             m_gaps.push_back(m_clock.restart());
+            m_ends.push_back(m_since.elapsed());
         });
     }
     void start()
     {
         m_gaps.clear();
+        m_ends.clear();
         m_clock.start();
+        m_since.start();
         m_timer.start();
+    }
+    /// The `count` longest gaps as "gap ms at s", where s is when the gap
+    /// ended, from start(): shows which moment of a scan held the loop.
+    std::string worstMoments(std::size_t count) const
+    {
+        std::vector<std::size_t> order(m_gaps.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        count = std::min(count, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(count), order.end(),
+            [this](std::size_t a, std::size_t b) { return m_gaps[a] > m_gaps[b]; });
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            char part[48];
+            std::snprintf(part, sizeof part, "%s%lld ms at %.2f s", i ? ", " : "", (long long)m_gaps[order[i]],
+                double(m_ends[order[i]]) / 1000.0);
+            text += part;
+        }
+        return text;
     }
     void stop() { m_timer.stop(); }
     qint64 percentile(double p) const
@@ -103,7 +125,9 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
     std::vector<qint64> m_gaps;
+    std::vector<qint64> m_ends; ///< ms from start() to each gap's end
 };
 
 struct ScanFigures {
@@ -111,6 +135,7 @@ struct ScanFigures {
     double scanSeconds = 0; ///< to the scan's end
     qint64 p99 = 0;
     qint64 worst = 0;
+    std::string worstMoments;
     int rows = 0;
     long residentMiB = 0;
     long peakMiB = 0; ///< of the process so far
@@ -142,6 +167,7 @@ ScanFigures scanOnce(MainWindow &window, int expected)
     gaps.stop();
     figures.p99 = gaps.percentile(0.99);
     figures.worst = gaps.maximum();
+    figures.worstMoments = gaps.worstMoments(3);
     figures.rows = window.table().rowCount();
     figures.residentMiB = statusKiB("VmRSS") / 1024;
     figures.peakMiB = statusKiB("VmHWM") / 1024;
@@ -318,6 +344,8 @@ int main(int argc, char *argv[])
         && warm.p99 <= p99Goal && (worstGoal < 0 || std::max(cold.worst, warm.worst) <= worstGoal)
         && warm.residentMiB <= memoryGoal && table.selectAllMs <= 50 && table.rereadWorstGapMs <= 100
         && table.keystrokeWorstMs >= 0 && table.keystrokeWorstMs <= 100;
+    std::printf("longest gaps (cold): %s\n", cold.worstMoments.c_str());
+    std::printf("longest gaps (warm): %s\n", warm.worstMoments.c_str());
     std::printf("%s\n", met ? "all goals met" : "GOALS NOT MET");
     window.close();
     return 0;

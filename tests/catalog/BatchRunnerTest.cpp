@@ -49,4 +49,37 @@ TEST(BatchRunnerTest, HelpersShareTheItemsWithTheCaller)
     EXPECT_TRUE(helperSeen.load());
 }
 
+TEST(BatchRunnerTest, ResultsAreHandedOnInIndexOrderWhateverOrderItemsFinishIn)
+{
+    for (const unsigned helpers : {0u, 1u, 3u}) {
+        BatchRunner runner(helpers);
+        for (const std::size_t count : {std::size_t(1), std::size_t(2), std::size_t(40)}) {
+            std::vector<std::atomic<bool>> done(count);
+            std::vector<std::size_t> handedOn;
+            std::atomic<int> handing{0};
+            bool overlapped = false, early = false;
+            runner.run(
+                count,
+                [&](std::size_t i) {
+                    // Early items take longest, so later ones finish first.
+                    std::this_thread::sleep_for(std::chrono::microseconds((count - i) % 4 * 300));
+                    done[i] = true;
+                },
+                [&](std::size_t i) {
+                    overlapped = overlapped || ++handing > 1;
+                    early = early || !done[i];
+                    handedOn.push_back(i);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    --handing;
+                });
+            std::vector<std::size_t> expected(count);
+            for (std::size_t i = 0; i < count; ++i)
+                expected[i] = i;
+            EXPECT_EQ(handedOn, expected) << count << " items, helpers " << helpers;
+            EXPECT_FALSE(overlapped) << "two threads handed on at once";
+            EXPECT_FALSE(early) << "an item was handed on before it had finished";
+        }
+    }
+}
+
 } // namespace

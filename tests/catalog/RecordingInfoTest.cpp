@@ -222,4 +222,22 @@ TEST(LocalDateTimeTest, InvalidValuesAreEqualAndComeFirst)
     EXPECT_EQ(LocalDateTime(QDateTime()), none);
 }
 
+TEST(LocalDateTimeTest, OrderKeysOrderAsTheValuesDo)
+{
+    const std::vector<LocalDateTime> values = {
+        LocalDateTime(),
+        LocalDateTime(QDate(1960, 5, 1), QTime(12, 0)), // before the epoch
+        LocalDateTime(QDate(2024, 1, 1), QTime(23, 59, 59, 999)),
+        LocalDateTime(QDate(2024, 1, 2), QTime(0, 0)), // across midnight
+        LocalDateTime(QDate(2024, 1, 2), QTime(0, 0, 0, 1)),
+        LocalDateTime(QDate(2024, 3, 1), QTime(0, 0)), // across a leap day
+        LocalDateTime(QDate(9999, 12, 31), QTime(23, 59)),
+    };
+    for (const auto &a : values) {
+        for (const auto &b : values)
+            EXPECT_EQ(a.orderKey() <=> b.orderKey(), a <=> b) << a.toString().toStdString() << " / "
+                                                            << b.toString().toStdString();
+    }
+}
+
 } // namespace

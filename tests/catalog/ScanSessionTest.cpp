@@ -1,4 +1,5 @@
 #include "ScanSession.h"
+#include "RecordingFlowGate.h"
 #include "RecordingsCache.h"
 #include "ScanRecorder.h"
 #include "TempDir.h"
@@ -8,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -158,6 +161,40 @@ TEST_F(ScanSessionTest, BatchesAreBoundedAndShareTheCachedRecords)
     received.rows.clear();
     scan(session, received);
     EXPECT_EQ(received.row(m_day / "080000ua.au"), before);
+}
+
+TEST_F(ScanSessionTest, ABudgetFeedsSmallBatchesUntilTheScanIsCaughtUp)
+{
+    ScanSession::Options options = windowLike();
+    options.deliveryBudgetMs = 20;
+    options.maxBatch = 1;
+    ScanSession session(options);
+    Received received(session);
+    scan(session, received);
+    EXPECT_EQ(received.largestBatch, 1u);
+    EXPECT_EQ(received.records, 5u);
+}
+
+TEST(RecordingFlowGateTest, BatchesPassWhileThereIsRoomAndWaitersWakeWhenItReturns)
+{
+    RecordingFlowGate gate(4);
+    gate.enter(3);
+    gate.enter(5); // room for one: the batch passes whole
+    EXPECT_EQ(gate.inFlight(), 8);
+    std::atomic<bool> passed{false};
+    std::thread source([&] {
+        gate.enter(2);
+        passed = true;
+    });
+    gate.leave(4); // still full
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(passed.load());
+    gate.leave(1);
+    source.join();
+    EXPECT_TRUE(passed.load());
+    EXPECT_EQ(gate.inFlight(), 5);
+    gate.leave(100);
+    EXPECT_EQ(gate.inFlight(), 0);
 }
 
 TEST_F(ScanSessionTest, RereadHandsOverNewStatesAndReportsFailures)
