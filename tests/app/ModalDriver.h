@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,3 +24,14 @@ public:
 private:
     QTimer m_timer;
 };
+
+/// Puts `path` in a shown file chooser's name field. QFileDialog::selectFile
+/// leaves the field alone while it has the focus, which the chooser gives it
+/// once it is shown: on an idle machine that happens before a driver's first
+/// look, and the chooser would be accepted with its old name over and over.
+inline void selectFile(QFileDialog &chooser, const QString &path)
+{
+    if (QWidget *focused = chooser.focusWidget())
+        focused->clearFocus();
+    chooser.selectFile(path);
+}

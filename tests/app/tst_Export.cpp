@@ -127,7 +127,7 @@ QString tst_Export::exportTo(dlgExport &dialog, const QString &path, const std::
     ModalDriver driver([&](QWidget *modal) {
         if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
             QCOMPARE(chooser->windowTitle(), QString("Export to CSV file"));
-            chooser->selectFile(path);
+            selectFile(*chooser, path);
             static_cast<QDialog *>(chooser)->accept();
             if (afterChoosing)
                 afterChoosing();

@@ -70,7 +70,7 @@ public:
     Chooser()
         : m_driver([this](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(file);
+                selectFile(*dialog, file);
                 QMetaObject::invokeMethod(dialog, "accept");
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 messages.append(box->windowTitle() + QLatin1Char('|') + box->text());
