@@ -9,6 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -156,6 +161,36 @@ quint8 directionKey(const RecordingInfo &record)
 int compareWholeTexts(const RecordingInfo &a, const RecordingInfo &b, int column)
 {
     return sortText(a, column).compare(sortText(b, column), Qt::CaseInsensitive);
+}
+
+/// The first place of `needle` in `text`, or null. The search text is short
+/// and the corpus is long and full of digits, where a general search skips
+/// little: this compares the needle's first and last bytes with sixteen
+/// places at once and the rest only where both agree.
+const char *findText(std::string_view text, std::string_view needle)
+{
+    const size_t length = needle.size();
+#if defined(__SSE2__)
+    constexpr size_t kBlock = 16;
+    size_t at = 0;
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        for (; at + length - 1 + kBlock <= text.size(); at += kBlock) {
+            const auto *starts = reinterpret_cast<const __m128i *>(text.data() + at);
+            const auto *ends = reinterpret_cast<const __m128i *>(text.data() + at + length - 1);
+            auto candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(first, _mm_loadu_si128(starts)), _mm_cmpeq_epi8(last, _mm_loadu_si128(ends)))));
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const char *place = text.data() + at + unsigned(__builtin_ctz(candidates));
+                if (std::memcmp(place + 1, needle.data() + 1, length - 2) == 0)
+                    return place;
+            }
+        }
+    }
+    text.remove_prefix(at);
+#endif
+    return static_cast<const char *>(memmem(text.data(), text.size(), needle.data(), length));
 }
 
 void appendFolded(std::string &corpus, const QString &text)
@@ -453,8 +488,9 @@ void RecordingsTableModel::relayout(std::vector<int> rows, QAbstractItemModel::L
     Q_EMIT layoutChanged({}, hint);
 }
 
-void RecordingsTableModel::storeSearchText(Entry &entry)
+void RecordingsTableModel::storeSearchText(int id)
 {
+    Entry &entry = m_entries[size_t(id)];
     const RecordingInfo &record = *entry.record;
     const size_t offset = m_searchCorpus.size();
     appendFolded(m_searchCorpus, record.lineName);
@@ -469,25 +505,77 @@ void RecordingsTableModel::storeSearchText(Entry &entry)
     }
     appendFolded(m_searchCorpus, record.cidName);
     appendFolded(m_searchCorpus, record.notes);
-    entry.searchOffset = quint32(offset);
-    entry.searchLength = quint32(m_searchCorpus.size() - offset);
+    entry.searchSpan = quint32(m_searchSpans.size());
+    m_searchSpans.push_back({quint32(offset), id});
+}
+
+void RecordingsTableModel::dropSearchText(int id)
+{
+    const size_t span = m_entries[size_t(id)].searchSpan;
+    m_searchGarbage += searchSpanEnd(span) - m_searchSpans[span].offset;
+    m_searchSpans[span].id = -1;
+}
+
+size_t RecordingsTableModel::searchSpanEnd(size_t span) const
+{
+    return span + 1 < m_searchSpans.size() ? m_searchSpans[span + 1].offset : m_searchCorpus.size();
 }
 
 bool RecordingsTableModel::matches(const Entry &entry) const
 {
     if (m_searchNeedle.empty())
         return true;
-    return memmem(m_searchCorpus.data() + entry.searchOffset, entry.searchLength, m_searchNeedle.data(),
-               m_searchNeedle.size())
+    const size_t offset = m_searchSpans[entry.searchSpan].offset;
+    return findText(std::string_view(m_searchCorpus).substr(offset, searchSpanEnd(entry.searchSpan) - offset),
+               m_searchNeedle)
         != nullptr;
+}
+
+std::vector<bool> RecordingsTableModel::matchingIds() const
+{
+    std::vector<bool> found(m_entries.size(), false);
+    const std::string_view corpus(m_searchCorpus);
+    const size_t length = m_searchNeedle.size();
+    size_t span = 0;
+    size_t from = 0;
+    while (from + length <= corpus.size()) {
+        const char *hit = findText(corpus.substr(from), m_searchNeedle);
+        if (!hit)
+            break;
+        const size_t at = size_t(hit - corpus.data());
+        while (span + 1 < m_searchSpans.size() && m_searchSpans[span + 1].offset <= at)
+            ++span;
+        const size_t end = searchSpanEnd(span);
+        if (at + length > end) {
+            // The text runs on into the next record's: no match for either here.
+            from = at + 1;
+            continue;
+        }
+        if (m_searchSpans[span].id >= 0)
+            found[size_t(m_searchSpans[span].id)] = true;
+        // One match is enough: go on with the next record.
+        from = end;
+    }
+    return found;
 }
 
 std::vector<int> RecordingsTableModel::filtered(const std::vector<int> &candidates) const
 {
     std::vector<int> rows;
-    rows.reserve(candidates.size());
+    // A few rows are searched one by one; many are found by one pass over
+    // the corpus in memory order, which costs a search per match rather
+    // than one per row, and reads no row's entry.
+    constexpr size_t kRowsPerPass = 8;
+    if (candidates.size() * kRowsPerPass < size_t(recordCount())) {
+        for (const int id : candidates) {
+            if (matches(m_entries[size_t(id)]))
+                rows.push_back(id);
+        }
+        return rows;
+    }
+    const std::vector<bool> found = matchingIds();
     for (const int id : candidates) {
-        if (matches(m_entries[size_t(id)]))
+        if (found[size_t(id)])
             rows.push_back(id);
     }
     return rows;
@@ -500,14 +588,19 @@ void RecordingsTableModel::compactSearchText()
         return;
     std::string compact;
     compact.reserve(m_searchCorpus.size() - m_searchGarbage);
-    for (Entry &entry : m_entries) {
-        if (!entry.record)
+    std::vector<SearchSpan> spans;
+    spans.reserve(m_idOfPath.size());
+    for (size_t span = 0; span < m_searchSpans.size(); ++span) {
+        const int id = m_searchSpans[span].id;
+        if (id < 0)
             continue;
-        const size_t offset = compact.size();
-        compact.append(m_searchCorpus, entry.searchOffset, entry.searchLength);
-        entry.searchOffset = quint32(offset);
+        m_entries[size_t(id)].searchSpan = quint32(spans.size());
+        spans.push_back({quint32(compact.size()), id});
+        const size_t offset = m_searchSpans[span].offset;
+        compact.append(m_searchCorpus, offset, searchSpanEnd(span) - offset);
     }
     m_searchCorpus = std::move(compact);
+    m_searchSpans = std::move(spans);
     m_searchGarbage = 0;
 }
 
@@ -531,7 +624,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
         entry = Entry{record, record->start.toMSecsSinceEpoch()};
         entry.inProgress = record->inProgress;
         storeSortKeys(entry);
-        storeSearchText(entry);
+        storeSearchText(id);
         m_idOfPath.insert(record->path, id);
         m_all.push_back(id);
         if (matches(entry))
@@ -565,8 +658,8 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
     entry.startKey = record->start.toMSecsSinceEpoch();
     entry.inProgress = record->inProgress;
     storeSortKeys(entry);
-    m_searchGarbage += entry.searchLength;
-    storeSearchText(entry);
+    dropSearchText(id);
+    storeSearchText(id);
     compactSearchText();
 
     const bool listed = m_rowOfId[size_t(id)] >= 0;
@@ -621,7 +714,7 @@ bool RecordingsTableModel::removeRecord(const QString &path)
     m_all.erase(std::find(m_all.begin(), m_all.end(), id));
     if (m_markedId == id)
         m_markedId = -1;
-    m_searchGarbage += m_entries[size_t(id)].searchLength;
+    dropSearchText(id);
     m_entries[size_t(id)] = Entry{};
     m_freeIds.push_back(id);
     m_idOfPath.erase(found);
@@ -639,6 +732,7 @@ void RecordingsTableModel::clear()
     m_rows.clear();
     m_rowOfId.clear();
     m_searchCorpus.clear();
+    m_searchSpans.clear();
     m_searchGarbage = 0;
     m_markedId = -1;
     m_sorted = false;

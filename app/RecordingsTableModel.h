@@ -101,12 +101,16 @@ private:
         /// By `kKeyedColumns`: the start of each text, case-folded, made when
         /// the record arrives so that a sort does not read the records.
         std::array<quint64, kKeyedColumns.size()> textKeys{};
-        quint32 searchOffset = 0;
-        quint32 searchLength = 0;
+        quint32 searchSpan = 0; ///< index of its searchable text in `m_searchSpans`
         quint8 inexactKeys = 0; ///< bit per keyed column: equal keys leave the order to the texts
         quint8 directionKey = 0;
         bool checked = false;
         bool inProgress = false; ///< a copy: asking the record costs a memory access per row
+    };
+    /// A record's searchable text in the corpus: it ends where the next one starts.
+    struct SearchSpan {
+        quint32 offset;
+        int id; ///< -1 for a text its record left behind
     };
     struct SortItem {
         quint64 key;
@@ -115,7 +119,10 @@ private:
     };
 
     int idAt(int row) const { return m_rows[size_t(row)]; }
-    void storeSearchText(Entry &entry);
+    void storeSearchText(int id);
+    /// Leaves the record's text in the corpus as garbage.
+    void dropSearchText(int id);
+    size_t searchSpanEnd(size_t span) const;
     static void storeSortKeys(Entry &entry);
     /// The column's key of the entry: equal keys with `inexact` set compare their whole texts.
     SortItem sortItem(int id, int column) const;
@@ -130,6 +137,8 @@ private:
     void relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint);
     void renumber(size_t from, size_t to);
     std::vector<int> filtered(const std::vector<int> &candidates) const;
+    /// By id: whether the record's text holds the search text, from one pass over the corpus.
+    std::vector<bool> matchingIds() const;
     void moveRow(int id);
     void insertListedRow(int id);
     void removeListedRow(int id);
@@ -142,6 +151,7 @@ private:
     std::vector<int> m_rows; ///< the listed ids, in display order
     std::vector<int> m_rowOfId; ///< -1 for a record not listed
     std::string m_searchCorpus; ///< every record's searchable text, folded, UTF-8
+    std::vector<SearchSpan> m_searchSpans; ///< the texts in the corpus, in its order
     size_t m_searchGarbage = 0;
     QString m_searchText;
     std::string m_searchNeedle;

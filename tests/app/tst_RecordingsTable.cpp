@@ -641,6 +641,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << "zzz" << QStringList();
         QTest::newRow("not the path") << "rec/" << QStringList();
         QTest::newRow("not across fields") << "1acme" << QStringList();
+        QTest::newRow("not across records") << QStringLiteral("a\x1fline 1") << QStringList();
     }
     void quickSearchListsTheMatchingRows()
     {
@@ -724,6 +725,69 @@ private Q_SLOTS:
         QCOMPARE(m_manager->rowCount(), 4);
         QCOMPARE(m_manager->recordCount(), 8);
         QVERIFY(m_manager->rowOf(fresh->path) >= 0);
+    }
+
+    void quickSearchAgreesWithAPlainFilterAfterRefreshesAndRemovals()
+    {
+        // Enough rows that a narrowing search over a few of them ("r123" after
+        // "r12") searches those one by one, while a wide one reads all texts in one pass.
+        const QStringList names = {"Smith", "Jones", "Smythe", "Brown", "Meier", "Smithers", "Small", "Nash"};
+        std::vector<std::shared_ptr<RecordingInfo>> records;
+        for (int i = 0; i < 400; ++i) {
+            auto record = makeRecord(QStringLiteral("r%1").arg(i), kNoon.addSecs(i));
+            record->cidName = names.at(i % names.size());
+            records.push_back(record);
+        }
+        m_manager->addRecordings({records.begin(), records.end()});
+        const auto check = [&](const QString &text) {
+            m_manager->setSearchText(text);
+            QStringList expected;
+            for (const auto &record : records) {
+                for (const QString &field : {record->lineName, record->number, formatPhoneNumber(record->number),
+                         record->cidName, record->notes}) {
+                    if (field.contains(text, Qt::CaseInsensitive)) {
+                        expected << record->path;
+                        break;
+                    }
+                }
+            }
+            QStringList listed;
+            for (int row = 0; row < m_manager->rowCount(); ++row)
+                listed << m_manager->recordAt(row)->path;
+            expected.sort();
+            listed.sort();
+            QCOMPARE(listed, expected);
+        };
+        for (const QString &text : QStringList{"s", "sm", "smi", "smith", "", "r1", "r12", "r123", "", "zz", ""}) {
+            check(text);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Refreshed records leave their old texts behind until the corpus is
+        // compacted; neither the old texts nor removed records match.
+        for (int round = 0; round < 3; ++round) {
+            for (size_t i = 0; i < records.size(); i += 3) {
+                auto changed = std::make_shared<RecordingInfo>(*records[i]);
+                changed->cidName = names.at(qsizetype(i + size_t(round) * 5) % names.size());
+                QVERIFY(m_manager->updateRecording(changed));
+                records[i] = changed;
+            }
+            for (const QString &text : QStringList{"smith", "smi", "r12", "r123", "brown", "zz", ""}) {
+                check(text);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        std::vector<std::shared_ptr<RecordingInfo>> kept;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i % 2)
+                kept.push_back(records[i]);
+            else
+                QVERIFY(m_manager->removeRecording(records[i]->path));
+        }
+        records = kept;
+        for (const QString &text : QStringList{"s", "smit", "smithers", "r13", "r133", "l", ""})
+            check(text);
     }
 
     void autosizeFitsHeadersWithTheirSortArrowAndBoldCells()
