@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -494,13 +495,17 @@ void RecordingsTableModel::storeSearchText(int id)
     const RecordingInfo &record = *entry.record;
     const size_t offset = m_searchCorpus.size();
     appendFolded(m_searchCorpus, record.lineName);
-    // Numbers match as stored and as shown.
-    for (const QString *number : {&record.number, &record.dtmf, &record.cid}) {
-        if (number->isEmpty())
+    // Numbers match as stored and as shown. The caller's number is often
+    // the caller ID or the dialled digits too: a repeat would match nothing
+    // more, so it is kept once.
+    const std::array<const QString *, 3> numbers = {&record.number, &record.dtmf, &record.cid};
+    for (auto number = numbers.begin(); number != numbers.end(); ++number) {
+        const auto same = [number](const QString *earlier) { return *earlier == **number; };
+        if ((*number)->isEmpty() || std::any_of(numbers.begin(), number, same))
             continue;
-        appendFolded(m_searchCorpus, *number);
-        const QString shown = formatPhoneNumber(*number);
-        if (shown != *number)
+        appendFolded(m_searchCorpus, **number);
+        const QString shown = formatPhoneNumber(**number);
+        if (shown != **number)
             appendFolded(m_searchCorpus, shown);
     }
     appendFolded(m_searchCorpus, record.cidName);

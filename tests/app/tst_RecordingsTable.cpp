@@ -634,6 +634,8 @@ private Q_SLOTS:
         QTest::newRow("number as shown") << "(212) 555" << QStringList({"a"});
         QTest::newRow("caller name, other case") << "acme" << QStringList({"b"});
         QTest::newRow("dtmf") << "*72" << QStringList({"c"});
+        QTest::newRow("cid") << "(310) 555-1" << QStringList({"c"});
+        QTest::newRow("dtmf after a repeated number") << "8005550100" << QStringList({"b"});
         QTest::newRow("notes") << "CALLED BACK" << QStringList({"d"});
         QTest::newRow("line") << "line 7" << QStringList({"c"});
         QTest::newRow("non-ASCII, other case") << "MÜLLER" << QStringList({"b"});
@@ -650,10 +652,13 @@ private Q_SLOTS:
         auto a = makeRecord(QStringLiteral("a"));
         auto b = makeRecord(QStringLiteral("b"));
         b->number = QStringLiteral("1");
+        b->cid = b->number;
+        b->dtmf = QStringLiteral("8005550100");
         b->cidName = QStringLiteral("Acme Müller");
         auto c = makeRecord(QStringLiteral("c"));
         c->number.clear();
         c->dtmf = QStringLiteral("*725551234#");
+        c->cid = QStringLiteral("3105551212");
         c->lineName = QStringLiteral("Line 7");
         auto d = makeRecord(QStringLiteral("d"));
         d->number.clear();
