@@ -757,6 +757,11 @@ int RecordingsTableModel::rowOf(const QString &path) const
     return found == m_idOfPath.cend() ? -1 : m_rowOfId[size_t(*found)];
 }
 
+int RecordingsTableModel::rowOfRecordId(int id) const
+{
+    return id >= 0 && size_t(id) < m_rowOfId.size() ? m_rowOfId[size_t(id)] : -1;
+}
+
 qint64 RecordingsTableModel::startKeyAt(int row) const
 {
     return row < 0 || row >= rowCount() ? 0 : m_entries[size_t(idAt(row))].startKey;
@@ -821,8 +826,10 @@ void RecordingsTableModel::setSearchText(const QString &text)
     // A longer text that contains the previous one can only narrow the rows.
     const bool narrowing = !m_searchNeedle.empty() && needle.find(m_searchNeedle) != std::string::npos;
     m_searchNeedle = std::move(needle);
+    // Only rows come and go, the columns stay: with this hint a selection is
+    // kept as one index per row rather than one per cell.
     if (m_searchNeedle.empty())
-        relayout(m_all, QAbstractItemModel::NoLayoutChangeHint);
+        relayout(m_all, QAbstractItemModel::VerticalSortHint);
     else
-        relayout(filtered(narrowing ? m_rows : m_all), QAbstractItemModel::NoLayoutChangeHint);
+        relayout(filtered(narrowing ? m_rows : m_all), QAbstractItemModel::VerticalSortHint);
 }

@@ -73,6 +73,11 @@ public:
     RecordingInfoPtr recordAt(int row) const;
     /// The row showing `path`, or -1.
     int rowOf(const QString &path) const;
+    /// A number that stays with the row's record through sorts and searches
+    /// while the record is in the table.
+    int recordIdAt(int row) const { return row >= 0 && row < rowCount() ? idAt(row) : -1; }
+    /// The row showing the record of `recordIdAt`, or -1.
+    int rowOfRecordId(int id) const;
     /// The record's start as milliseconds since the epoch, computed once.
     qint64 startKeyAt(int row) const;
     bool isChecked(int row) const;

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -293,6 +294,20 @@ int keystrokesOnly(MainWindow &window, int recordings, int rounds)
             (long long)times[times.size() / 2], (long long)times.back());
     }
     std::printf("rows listed for \"5551\": %d\n", figures.searchRows);
+    // The same with a tenth of the rows selected, as a shift-click leaves them.
+    QTableView *view = window.table().table();
+    QAbstractItemModel *model = view->model();
+    view->selectionModel()->select(
+        QItemSelection(model->index(0, 0), model->index(model->rowCount() / 10, model->columnCount() - 1)),
+        QItemSelectionModel::Select);
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    for (const QString &text : {QStringLiteral("5"), QStringLiteral("")}) {
+        const qint64 ms = timed(gaps, [search, &text] { search->setText(text); });
+        figures.keystrokeWorstMs = std::max(figures.keystrokeWorstMs, ms);
+        std::printf("%-10s %10lld  with %d rows selected before, %zu after\n",
+            text.isEmpty() ? "(cleared)" : qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), (long long)ms,
+            recordings / 10 + 1, window.table().selectedRecords().size());
+    }
     const bool met = figures.keystrokeWorstMs >= 0 && figures.keystrokeWorstMs <= 100;
     std::printf("%s\n", met ? "keystroke goal met" : "KEYSTROKE GOAL NOT MET");
     window.close();

@@ -693,6 +693,8 @@ private Q_SLOTS:
         selectRows(*m_table, 0, 5);
         setChecked(*m_table, 0, true); // n5
         m_manager->highlightRow(m_manager->rowOf(records[3]->path), true);
+        m_table->selectionModel()->setCurrentIndex(
+            m_table->model()->index(m_manager->rowOf(records[3]->path), 0), QItemSelectionModel::NoUpdate);
 
         // Narrowing letter by letter, then widening again: rows that were
         // hidden come back unselected.
@@ -708,6 +710,8 @@ private Q_SLOTS:
             QCOMPARE(int(m_manager->selectedRecords().size()), step.selected);
             for (int row = 1; row < step.rows; ++row)
                 QVERIFY(m_manager->recordAt(row - 1)->start > m_manager->recordAt(row)->start);
+            if (step.text == QLatin1String("smith"))
+                QCOMPARE(m_manager->currentRecord(), RecordingInfoPtr(step.selected ? records[3] : nullptr));
         }
         m_manager->setSearchText(QStringLiteral("smith"));
         QCOMPARE(m_manager->recordAt(m_manager->highlightedRow()), RecordingInfoPtr(records[3]));
