@@ -452,8 +452,14 @@ void RecordingsTableWidgetManager::selectRecordIds(const std::vector<int> &ids)
             ++row;
         runs.append(QItemSelectionRange(m_model->index(top, 0), m_model->index(row - 1, ColumnCount - 1)));
     }
-    if (!runs.isEmpty())
-        m_table->selectionModel()->select(runs, QItemSelectionModel::Select);
+    if (runs.isEmpty())
+        return;
+    QItemSelectionModel *selection = m_table->selectionModel();
+    selection->select(runs, QItemSelectionModel::Select);
+    // An empty selection after it settles the runs into the model's ranges:
+    // as its current selection they would be copied whole for every row
+    // header that is painted.
+    selection->select(QItemSelection(), QItemSelectionModel::Select);
 }
 
 bool RecordingsTableWidgetManager::eventFilter(QObject *watched, QEvent *event)
