@@ -6,11 +6,13 @@
 #include <QColor>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -594,7 +596,7 @@ void RecordingsTableModel::compactSearchText()
     std::string compact;
     compact.reserve(m_searchCorpus.size() - m_searchGarbage);
     std::vector<SearchSpan> spans;
-    spans.reserve(m_idOfPath.size());
+    spans.reserve(m_pathCount);
     for (size_t span = 0; span < m_searchSpans.size(); ++span) {
         const int id = m_searchSpans[span].id;
         if (id < 0)
@@ -614,7 +616,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
     std::vector<int> listed;
     int added = 0;
     for (const RecordingInfoPtr &record : fresh) {
-        if (!record || m_idOfPath.contains(record->path))
+        if (!record || contains(record->path))
             continue;
         int id;
         if (!m_freeIds.empty()) {
@@ -630,7 +632,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
         entry.inProgress = record->inProgress;
         storeSortKeys(entry);
         storeSearchText(id);
-        m_idOfPath.insert(record->path, id);
+        insertPath(record->path, id);
         m_all.push_back(id);
         if (matches(entry))
             listed.push_back(id);
@@ -652,10 +654,10 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
 {
     if (!record)
         return false;
-    const auto found = m_idOfPath.constFind(record->path);
-    if (found == m_idOfPath.cend())
+    const size_t slot = pathSlotOf(record->path);
+    if (slot == kNoSlot)
         return false;
-    const int id = *found;
+    const int id = m_pathSlots[slot].id;
     Entry &entry = m_entries[size_t(id)];
     if (entry.record == record || *entry.record == *record)
         return true;
@@ -710,10 +712,10 @@ void RecordingsTableModel::removeListedRow(int id)
 
 bool RecordingsTableModel::removeRecord(const QString &path)
 {
-    const auto found = m_idOfPath.constFind(path);
-    if (found == m_idOfPath.cend())
+    const size_t slot = pathSlotOf(path);
+    if (slot == kNoSlot)
         return false;
-    const int id = *found;
+    const int id = m_pathSlots[slot].id;
     if (m_rowOfId[size_t(id)] >= 0)
         removeListedRow(id);
     m_all.erase(std::find(m_all.begin(), m_all.end(), id));
@@ -722,7 +724,9 @@ bool RecordingsTableModel::removeRecord(const QString &path)
     dropSearchText(id);
     m_entries[size_t(id)] = Entry{};
     m_freeIds.push_back(id);
-    m_idOfPath.erase(found);
+    m_pathSlots[slot].id = kRemovedSlot;
+    --m_pathCount;
+    ++m_removedPathSlots;
     compactSearchText();
     return true;
 }
@@ -732,7 +736,9 @@ void RecordingsTableModel::clear()
     beginResetModel();
     m_entries.clear();
     m_freeIds.clear();
-    m_idOfPath.clear();
+    m_pathSlots = {};
+    m_pathCount = 0;
+    m_removedPathSlots = 0;
     m_all.clear();
     m_rows.clear();
     m_rowOfId.clear();
@@ -753,8 +759,55 @@ RecordingInfoPtr RecordingsTableModel::recordAt(int row) const
 
 int RecordingsTableModel::rowOf(const QString &path) const
 {
-    const auto found = m_idOfPath.constFind(path);
-    return found == m_idOfPath.cend() ? -1 : m_rowOfId[size_t(*found)];
+    const size_t slot = pathSlotOf(path);
+    return slot == kNoSlot ? -1 : m_rowOfId[size_t(m_pathSlots[slot].id)];
+}
+
+size_t RecordingsTableModel::pathSlotOf(const QString &path) const
+{
+    if (m_pathSlots.empty())
+        return kNoSlot;
+    const auto hash = quint32(qHash(path));
+    const size_t mask = m_pathSlots.size() - 1;
+    // At least half the slots are empty: the probe ends.
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const PathSlot &at = m_pathSlots[slot];
+        if (at.id == kEmptySlot)
+            return kNoSlot;
+        if (at.id >= 0 && at.hash == hash && m_entries[size_t(at.id)].record->path == path)
+            return slot;
+    }
+}
+
+void RecordingsTableModel::insertPath(const QString &path, int id)
+{
+    if ((m_pathCount + m_removedPathSlots + 1) * 2 > m_pathSlots.size())
+        resizePathSlots(std::max<size_t>(16, std::bit_ceil((m_pathCount + 1) * 2)));
+    const auto hash = quint32(qHash(path));
+    const size_t mask = m_pathSlots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_pathSlots[slot].id >= 0)
+        slot = (slot + 1) & mask;
+    if (m_pathSlots[slot].id == kRemovedSlot)
+        --m_removedPathSlots;
+    m_pathSlots[slot] = {hash, id};
+    ++m_pathCount;
+}
+
+void RecordingsTableModel::resizePathSlots(size_t slots)
+{
+    // The slots keep enough of the hash to find their new places without the paths.
+    const std::vector<PathSlot> old = std::exchange(m_pathSlots, std::vector<PathSlot>(slots));
+    m_removedPathSlots = 0;
+    const size_t mask = slots - 1;
+    for (const PathSlot &entry : old) {
+        if (entry.id < 0)
+            continue;
+        size_t slot = entry.hash & mask;
+        while (m_pathSlots[slot].id != kEmptySlot)
+            slot = (slot + 1) & mask;
+        m_pathSlots[slot] = entry;
+    }
 }
 
 int RecordingsTableModel::rowOfRecordId(int id) const

@@ -67,9 +67,9 @@ public:
     void suspendSorting() { m_sorted = false; }
     bool isSorted() const { return m_sorted; }
 
-    bool contains(const QString &path) const { return m_idOfPath.contains(path); }
+    bool contains(const QString &path) const { return pathSlotOf(path) != kNoSlot; }
     /// Every record, whether the quick search shows it or not.
-    int recordCount() const { return int(m_idOfPath.size()); }
+    int recordCount() const { return int(m_pathCount); }
     RecordingInfoPtr recordAt(int row) const;
     /// The row showing `path`, or -1.
     int rowOf(const QString &path) const;
@@ -117,6 +117,16 @@ private:
         quint32 offset;
         int id; ///< -1 for a text its record left behind
     };
+    /// A record's id by its path: the slot holds the id and the low half of
+    /// the path's hash, the path stays in the record. A hash of strings would
+    /// keep a node of some 40 bytes per record besides.
+    struct PathSlot {
+        quint32 hash = 0;
+        int id = kEmptySlot;
+    };
+    static constexpr int kEmptySlot = -1;
+    static constexpr int kRemovedSlot = -2;
+    static constexpr size_t kNoSlot = size_t(-1);
     struct SortItem {
         quint64 key;
         int id;
@@ -124,6 +134,11 @@ private:
     };
 
     int idAt(int row) const { return m_rows[size_t(row)]; }
+    /// The slot of `path`, or `kNoSlot`.
+    size_t pathSlotOf(const QString &path) const;
+    /// Adds a path that has no slot yet.
+    void insertPath(const QString &path, int id);
+    void resizePathSlots(size_t slots);
     void storeSearchText(int id);
     /// Leaves the record's text in the corpus as garbage.
     void dropSearchText(int id);
@@ -151,7 +166,9 @@ private:
 
     std::vector<Entry> m_entries;
     std::vector<int> m_freeIds;
-    QHash<QString, int> m_idOfPath;
+    std::vector<PathSlot> m_pathSlots; ///< open addressing, a power of two, at most half used
+    size_t m_pathCount = 0;
+    size_t m_removedPathSlots = 0;
     std::vector<int> m_all; ///< every id, in display order
     std::vector<int> m_rows; ///< the listed ids, in display order
     std::vector<int> m_rowOfId; ///< -1 for a record not listed

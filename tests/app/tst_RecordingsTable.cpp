@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QStyle>
+#include <QSet>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QTableView>
@@ -623,6 +624,41 @@ private Q_SLOTS:
         // The path can come back.
         QVERIFY(m_manager->addRecording(records[1]));
         QCOMPARE(m_manager->rowOf(records[1]->path), 2);
+    }
+
+    void pathsAreFoundThroughGrowthRemovalsAndReuse()
+    {
+        // Enough records that the path index grows several times, and
+        // removals whose places later paths take again.
+        const auto record = [](int i) { return makeRecord(QStringLiteral("p%1").arg(i), kNoon.addSecs(i)); };
+        std::vector<RecordingInfoPtr> first;
+        for (int i = 0; i < 3000; ++i)
+            first.push_back(record(i));
+        QCOMPARE(m_manager->addRecordings(first), 3000);
+        for (int i = 0; i < 3000; i += 2)
+            QVERIFY(m_manager->removeRecording(first[size_t(i)]->path));
+        for (int round = 0; round < 2; ++round) {
+            std::vector<RecordingInfoPtr> again;
+            for (int i = 0; i < 4000; ++i)
+                again.push_back(record(i));
+            // The removed paths and the new ones come back, the others are refreshes.
+            QCOMPARE(m_manager->addRecordings(again), round == 0 ? 2500 : 0);
+        }
+        QCOMPARE(m_manager->recordCount(), 4000);
+        QSet<int> rows;
+        for (int i = 0; i < 4000; ++i) {
+            const int row = m_manager->rowOf(QStringLiteral("/rec/Line 1/20240305/p%1.au").arg(i));
+            QVERIFY2(row >= 0, qPrintable(QString::number(i)));
+            QCOMPARE(m_manager->recordAt(row)->notes, QStringLiteral("p%1").arg(i));
+            rows.insert(row);
+        }
+        QCOMPARE(rows.size(), 4000);
+        for (int i = 0; i < 4000; ++i)
+            QVERIFY(m_manager->removeRecording(QStringLiteral("/rec/Line 1/20240305/p%1.au").arg(i)));
+        QCOMPARE(m_manager->recordCount(), 0);
+        QCOMPARE(m_manager->rowOf(first[1]->path), -1);
+        QVERIFY(m_manager->addRecording(first[1]));
+        QCOMPARE(m_manager->rowOf(first[1]->path), 0);
     }
 
     void quickSearchListsTheMatchingRows_data()
