@@ -6,8 +6,8 @@
 #include <QColor>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
