@@ -6,9 +6,17 @@
 #include <QColor>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -156,6 +164,36 @@ quint8 directionKey(const RecordingInfo &record)
 int compareWholeTexts(const RecordingInfo &a, const RecordingInfo &b, int column)
 {
     return sortText(a, column).compare(sortText(b, column), Qt::CaseInsensitive);
+}
+
+/// The first place of `needle` in `text`, or null. The search text is short
+/// and the corpus is long and full of digits, where a general search skips
+/// little: this compares the needle's first and last bytes with sixteen
+/// places at once and the rest only where both agree.
+const char *findText(std::string_view text, std::string_view needle)
+{
+    const size_t length = needle.size();
+#if defined(__SSE2__)
+    constexpr size_t kBlock = 16;
+    size_t at = 0;
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        for (; at + length - 1 + kBlock <= text.size(); at += kBlock) {
+            const auto *starts = reinterpret_cast<const __m128i *>(text.data() + at);
+            const auto *ends = reinterpret_cast<const __m128i *>(text.data() + at + length - 1);
+            auto candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(first, _mm_loadu_si128(starts)), _mm_cmpeq_epi8(last, _mm_loadu_si128(ends)))));
+            for (; candidates != 0; candidates &= candidates - 1) {
+                const char *place = text.data() + at + unsigned(__builtin_ctz(candidates));
+                if (std::memcmp(place + 1, needle.data() + 1, length - 2) == 0)
+                    return place;
+            }
+        }
+    }
+    text.remove_prefix(at);
+#endif
+    return static_cast<const char *>(memmem(text.data(), text.size(), needle.data(), length));
 }
 
 void appendFolded(std::string &corpus, const QString &text)
@@ -453,41 +491,98 @@ void RecordingsTableModel::relayout(std::vector<int> rows, QAbstractItemModel::L
     Q_EMIT layoutChanged({}, hint);
 }
 
-void RecordingsTableModel::storeSearchText(Entry &entry)
+void RecordingsTableModel::storeSearchText(int id)
 {
+    Entry &entry = m_entries[size_t(id)];
     const RecordingInfo &record = *entry.record;
     const size_t offset = m_searchCorpus.size();
     appendFolded(m_searchCorpus, record.lineName);
-    // Numbers match as stored and as shown.
-    for (const QString *number : {&record.number, &record.dtmf, &record.cid}) {
-        if (number->isEmpty())
+    // Numbers match as stored and as shown. The caller's number is often
+    // the caller ID or the dialled digits too: a repeat would match nothing
+    // more, so it is kept once.
+    const std::array<const QString *, 3> numbers = {&record.number, &record.dtmf, &record.cid};
+    for (auto number = numbers.begin(); number != numbers.end(); ++number) {
+        const auto same = [number](const QString *earlier) { return *earlier == **number; };
+        if ((*number)->isEmpty() || std::any_of(numbers.begin(), number, same))
             continue;
-        appendFolded(m_searchCorpus, *number);
-        const QString shown = formatPhoneNumber(*number);
-        if (shown != *number)
+        appendFolded(m_searchCorpus, **number);
+        const QString shown = formatPhoneNumber(**number);
+        if (shown != **number)
             appendFolded(m_searchCorpus, shown);
     }
     appendFolded(m_searchCorpus, record.cidName);
     appendFolded(m_searchCorpus, record.notes);
-    entry.searchOffset = quint32(offset);
-    entry.searchLength = quint32(m_searchCorpus.size() - offset);
+    entry.searchSpan = quint32(m_searchSpans.size());
+    m_searchSpans.push_back({quint32(offset), id});
+}
+
+void RecordingsTableModel::dropSearchText(int id)
+{
+    const size_t span = m_entries[size_t(id)].searchSpan;
+    m_searchGarbage += searchSpanEnd(span) - m_searchSpans[span].offset;
+    m_searchSpans[span].id = -1;
+}
+
+size_t RecordingsTableModel::searchSpanEnd(size_t span) const
+{
+    return span + 1 < m_searchSpans.size() ? m_searchSpans[span + 1].offset : m_searchCorpus.size();
 }
 
 bool RecordingsTableModel::matches(const Entry &entry) const
 {
     if (m_searchNeedle.empty())
         return true;
-    return memmem(m_searchCorpus.data() + entry.searchOffset, entry.searchLength, m_searchNeedle.data(),
-               m_searchNeedle.size())
+    const size_t offset = m_searchSpans[entry.searchSpan].offset;
+    return findText(std::string_view(m_searchCorpus).substr(offset, searchSpanEnd(entry.searchSpan) - offset),
+               m_searchNeedle)
         != nullptr;
+}
+
+std::vector<bool> RecordingsTableModel::matchingIds() const
+{
+    std::vector<bool> found(m_entries.size(), false);
+    const std::string_view corpus(m_searchCorpus);
+    const size_t length = m_searchNeedle.size();
+    size_t span = 0;
+    size_t from = 0;
+    while (from + length <= corpus.size()) {
+        const char *hit = findText(corpus.substr(from), m_searchNeedle);
+        if (!hit)
+            break;
+        const size_t at = size_t(hit - corpus.data());
+        while (span + 1 < m_searchSpans.size() && m_searchSpans[span + 1].offset <= at)
+            ++span;
+        const size_t end = searchSpanEnd(span);
+        if (at + length > end) {
+            // The text runs on into the next record's: no match for either here.
+            from = at + 1;
+            continue;
+        }
+        if (m_searchSpans[span].id >= 0)
+            found[size_t(m_searchSpans[span].id)] = true;
+        // One match is enough: go on with the next record.
+        from = end;
+    }
+    return found;
 }
 
 std::vector<int> RecordingsTableModel::filtered(const std::vector<int> &candidates) const
 {
     std::vector<int> rows;
-    rows.reserve(candidates.size());
+    // A few rows are searched one by one; many are found by one pass over
+    // the corpus in memory order, which costs a search per match rather
+    // than one per row, and reads no row's entry.
+    constexpr size_t kRowsPerPass = 8;
+    if (candidates.size() * kRowsPerPass < size_t(recordCount())) {
+        for (const int id : candidates) {
+            if (matches(m_entries[size_t(id)]))
+                rows.push_back(id);
+        }
+        return rows;
+    }
+    const std::vector<bool> found = matchingIds();
     for (const int id : candidates) {
-        if (matches(m_entries[size_t(id)]))
+        if (found[size_t(id)])
             rows.push_back(id);
     }
     return rows;
@@ -500,14 +595,19 @@ void RecordingsTableModel::compactSearchText()
         return;
     std::string compact;
     compact.reserve(m_searchCorpus.size() - m_searchGarbage);
-    for (Entry &entry : m_entries) {
-        if (!entry.record)
+    std::vector<SearchSpan> spans;
+    spans.reserve(m_pathCount);
+    for (size_t span = 0; span < m_searchSpans.size(); ++span) {
+        const int id = m_searchSpans[span].id;
+        if (id < 0)
             continue;
-        const size_t offset = compact.size();
-        compact.append(m_searchCorpus, entry.searchOffset, entry.searchLength);
-        entry.searchOffset = quint32(offset);
+        m_entries[size_t(id)].searchSpan = quint32(spans.size());
+        spans.push_back({quint32(compact.size()), id});
+        const size_t offset = m_searchSpans[span].offset;
+        compact.append(m_searchCorpus, offset, searchSpanEnd(span) - offset);
     }
     m_searchCorpus = std::move(compact);
+    m_searchSpans = std::move(spans);
     m_searchGarbage = 0;
 }
 
@@ -516,7 +616,7 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
     std::vector<int> listed;
     int added = 0;
     for (const RecordingInfoPtr &record : fresh) {
-        if (!record || m_idOfPath.contains(record->path))
+        if (!record || contains(record->path))
             continue;
         int id;
         if (!m_freeIds.empty()) {
@@ -531,8 +631,8 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
         entry = Entry{record, record->start.orderKey()};
         entry.inProgress = record->inProgress;
         storeSortKeys(entry);
-        storeSearchText(entry);
-        m_idOfPath.insert(record->path, id);
+        storeSearchText(id);
+        insertPath(record->path, id);
         m_all.push_back(id);
         if (matches(entry))
             listed.push_back(id);
@@ -554,10 +654,10 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
 {
     if (!record)
         return false;
-    const auto found = m_idOfPath.constFind(record->path);
-    if (found == m_idOfPath.cend())
+    const size_t slot = pathSlotOf(record->path);
+    if (slot == kNoSlot)
         return false;
-    const int id = *found;
+    const int id = m_pathSlots[slot].id;
     Entry &entry = m_entries[size_t(id)];
     if (entry.record == record || *entry.record == *record)
         return true;
@@ -565,8 +665,8 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
     entry.startKey = record->start.orderKey();
     entry.inProgress = record->inProgress;
     storeSortKeys(entry);
-    m_searchGarbage += entry.searchLength;
-    storeSearchText(entry);
+    dropSearchText(id);
+    storeSearchText(id);
     compactSearchText();
 
     const bool listed = m_rowOfId[size_t(id)] >= 0;
@@ -612,19 +712,21 @@ void RecordingsTableModel::removeListedRow(int id)
 
 bool RecordingsTableModel::removeRecord(const QString &path)
 {
-    const auto found = m_idOfPath.constFind(path);
-    if (found == m_idOfPath.cend())
+    const size_t slot = pathSlotOf(path);
+    if (slot == kNoSlot)
         return false;
-    const int id = *found;
+    const int id = m_pathSlots[slot].id;
     if (m_rowOfId[size_t(id)] >= 0)
         removeListedRow(id);
     m_all.erase(std::find(m_all.begin(), m_all.end(), id));
     if (m_markedId == id)
         m_markedId = -1;
-    m_searchGarbage += m_entries[size_t(id)].searchLength;
+    dropSearchText(id);
     m_entries[size_t(id)] = Entry{};
     m_freeIds.push_back(id);
-    m_idOfPath.erase(found);
+    m_pathSlots[slot].id = kRemovedSlot;
+    --m_pathCount;
+    ++m_removedPathSlots;
     compactSearchText();
     return true;
 }
@@ -634,11 +736,14 @@ void RecordingsTableModel::clear()
     beginResetModel();
     m_entries.clear();
     m_freeIds.clear();
-    m_idOfPath.clear();
+    m_pathSlots = {};
+    m_pathCount = 0;
+    m_removedPathSlots = 0;
     m_all.clear();
     m_rows.clear();
     m_rowOfId.clear();
     m_searchCorpus.clear();
+    m_searchSpans.clear();
     m_searchGarbage = 0;
     m_markedId = -1;
     m_sorted = false;
@@ -654,8 +759,60 @@ RecordingInfoPtr RecordingsTableModel::recordAt(int row) const
 
 int RecordingsTableModel::rowOf(const QString &path) const
 {
-    const auto found = m_idOfPath.constFind(path);
-    return found == m_idOfPath.cend() ? -1 : m_rowOfId[size_t(*found)];
+    const size_t slot = pathSlotOf(path);
+    return slot == kNoSlot ? -1 : m_rowOfId[size_t(m_pathSlots[slot].id)];
+}
+
+size_t RecordingsTableModel::pathSlotOf(const QString &path) const
+{
+    if (m_pathSlots.empty())
+        return kNoSlot;
+    const auto hash = quint32(qHash(path));
+    const size_t mask = m_pathSlots.size() - 1;
+    // At least half the slots are empty: the probe ends.
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const PathSlot &at = m_pathSlots[slot];
+        if (at.id == kEmptySlot)
+            return kNoSlot;
+        if (at.id >= 0 && at.hash == hash && m_entries[size_t(at.id)].record->path == path)
+            return slot;
+    }
+}
+
+void RecordingsTableModel::insertPath(const QString &path, int id)
+{
+    if ((m_pathCount + m_removedPathSlots + 1) * 2 > m_pathSlots.size())
+        resizePathSlots(std::max<size_t>(16, std::bit_ceil((m_pathCount + 1) * 2)));
+    const auto hash = quint32(qHash(path));
+    const size_t mask = m_pathSlots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_pathSlots[slot].id >= 0)
+        slot = (slot + 1) & mask;
+    if (m_pathSlots[slot].id == kRemovedSlot)
+        --m_removedPathSlots;
+    m_pathSlots[slot] = {hash, id};
+    ++m_pathCount;
+}
+
+void RecordingsTableModel::resizePathSlots(size_t slots)
+{
+    // The slots keep enough of the hash to find their new places without the paths.
+    const std::vector<PathSlot> old = std::exchange(m_pathSlots, std::vector<PathSlot>(slots));
+    m_removedPathSlots = 0;
+    const size_t mask = slots - 1;
+    for (const PathSlot &entry : old) {
+        if (entry.id < 0)
+            continue;
+        size_t slot = entry.hash & mask;
+        while (m_pathSlots[slot].id != kEmptySlot)
+            slot = (slot + 1) & mask;
+        m_pathSlots[slot] = entry;
+    }
+}
+
+int RecordingsTableModel::rowOfRecordId(int id) const
+{
+    return id >= 0 && size_t(id) < m_rowOfId.size() ? m_rowOfId[size_t(id)] : -1;
 }
 
 qint64 RecordingsTableModel::startKeyAt(int row) const
@@ -722,8 +879,10 @@ void RecordingsTableModel::setSearchText(const QString &text)
     // A longer text that contains the previous one can only narrow the rows.
     const bool narrowing = !m_searchNeedle.empty() && needle.find(m_searchNeedle) != std::string::npos;
     m_searchNeedle = std::move(needle);
+    // Only rows come and go, the columns stay: with this hint a selection is
+    // kept as one index per row rather than one per cell.
     if (m_searchNeedle.empty())
-        relayout(m_all, QAbstractItemModel::NoLayoutChangeHint);
+        relayout(m_all, QAbstractItemModel::VerticalSortHint);
     else
-        relayout(filtered(narrowing ? m_rows : m_all), QAbstractItemModel::NoLayoutChangeHint);
+        relayout(filtered(narrowing ? m_rows : m_all), QAbstractItemModel::VerticalSortHint);
 }

@@ -67,12 +67,17 @@ public:
     void suspendSorting() { m_sorted = false; }
     bool isSorted() const { return m_sorted; }
 
-    bool contains(const QString &path) const { return m_idOfPath.contains(path); }
+    bool contains(const QString &path) const { return pathSlotOf(path) != kNoSlot; }
     /// Every record, whether the quick search shows it or not.
-    int recordCount() const { return int(m_idOfPath.size()); }
+    int recordCount() const { return int(m_pathCount); }
     RecordingInfoPtr recordAt(int row) const;
     /// The row showing `path`, or -1.
     int rowOf(const QString &path) const;
+    /// A number that stays with the row's record through sorts and searches
+    /// while the record is in the table.
+    int recordIdAt(int row) const { return row >= 0 && row < rowCount() ? idAt(row) : -1; }
+    /// The row showing the record of `recordIdAt`, or -1.
+    int rowOfRecordId(int id) const;
     /// A number that orders the records by their local start, computed once.
     qint64 startKeyAt(int row) const;
     bool isChecked(int row) const;
@@ -101,13 +106,27 @@ private:
         /// By `kKeyedColumns`: the start of each text, case-folded, made when
         /// the record arrives so that a sort does not read the records.
         std::array<quint64, kKeyedColumns.size()> textKeys{};
-        quint32 searchOffset = 0;
-        quint32 searchLength = 0;
+        quint32 searchSpan = 0; ///< index of its searchable text in `m_searchSpans`
         quint8 inexactKeys = 0; ///< bit per keyed column: equal keys leave the order to the texts
         quint8 directionKey = 0;
         bool checked = false;
         bool inProgress = false; ///< a copy: asking the record costs a memory access per row
     };
+    /// A record's searchable text in the corpus: it ends where the next one starts.
+    struct SearchSpan {
+        quint32 offset;
+        int id; ///< -1 for a text its record left behind
+    };
+    /// A record's id by its path: the slot holds the id and the low half of
+    /// the path's hash, the path stays in the record. A hash of strings would
+    /// keep a node of some 40 bytes per record besides.
+    struct PathSlot {
+        quint32 hash = 0;
+        int id = kEmptySlot;
+    };
+    static constexpr int kEmptySlot = -1;
+    static constexpr int kRemovedSlot = -2;
+    static constexpr size_t kNoSlot = size_t(-1);
     struct SortItem {
         quint64 key;
         int id;
@@ -115,7 +134,15 @@ private:
     };
 
     int idAt(int row) const { return m_rows[size_t(row)]; }
-    void storeSearchText(Entry &entry);
+    /// The slot of `path`, or `kNoSlot`.
+    size_t pathSlotOf(const QString &path) const;
+    /// Adds a path that has no slot yet.
+    void insertPath(const QString &path, int id);
+    void resizePathSlots(size_t slots);
+    void storeSearchText(int id);
+    /// Leaves the record's text in the corpus as garbage.
+    void dropSearchText(int id);
+    size_t searchSpanEnd(size_t span) const;
     static void storeSortKeys(Entry &entry);
     /// The column's key of the entry: equal keys with `inexact` set compare their whole texts.
     SortItem sortItem(int id, int column) const;
@@ -130,6 +157,8 @@ private:
     void relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint);
     void renumber(size_t from, size_t to);
     std::vector<int> filtered(const std::vector<int> &candidates) const;
+    /// By id: whether the record's text holds the search text, from one pass over the corpus.
+    std::vector<bool> matchingIds() const;
     void moveRow(int id);
     void insertListedRow(int id);
     void removeListedRow(int id);
@@ -137,11 +166,14 @@ private:
 
     std::vector<Entry> m_entries;
     std::vector<int> m_freeIds;
-    QHash<QString, int> m_idOfPath;
+    std::vector<PathSlot> m_pathSlots; ///< open addressing, a power of two, at most half used
+    size_t m_pathCount = 0;
+    size_t m_removedPathSlots = 0;
     std::vector<int> m_all; ///< every id, in display order
     std::vector<int> m_rows; ///< the listed ids, in display order
     std::vector<int> m_rowOfId; ///< -1 for a record not listed
     std::string m_searchCorpus; ///< every record's searchable text, folded, UTF-8
+    std::vector<SearchSpan> m_searchSpans; ///< the texts in the corpus, in its order
     size_t m_searchGarbage = 0;
     QString m_searchText;
     std::string m_searchNeedle;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -413,9 +414,54 @@ void RecordingsTableWidgetManager::setSearchBox(QLineEdit *box)
 
 void RecordingsTableWidgetManager::setSearchText(const QString &text)
 {
+    // Across a change of the listed rows the selection model keeps a
+    // persistent index per selected row, and hands each to the model to
+    // move: seconds for a large selection. The selection goes across by
+    // record instead, as runs of rows.
+    QItemSelectionModel *selection = m_table->selectionModel();
+    std::vector<int> selectedIds;
+    if (text.toCaseFolded() != searchText().toCaseFolded() && selection->hasSelection()) {
+        const QList<int> rows = selectedRows();
+        selectedIds.reserve(size_t(rows.size()));
+        for (const int row : rows)
+            selectedIds.push_back(m_model->recordIdAt(row));
+        selection->clearSelection();
+    }
     m_model->setSearchText(text);
+    selectRecordIds(selectedIds);
     if (m_searchBox && m_searchBox->text() != text)
         m_searchBox->setText(text);
+}
+
+void RecordingsTableWidgetManager::selectRecordIds(const std::vector<int> &ids)
+{
+    if (ids.empty())
+        return;
+    std::vector<bool> selected(size_t(rowCount()), false);
+    for (const int id : ids) {
+        const int row = m_model->rowOfRecordId(id);
+        if (row >= 0)
+            selected[size_t(row)] = true;
+    }
+    QItemSelection runs;
+    for (int row = 0; row < rowCount();) {
+        if (!selected[size_t(row)]) {
+            ++row;
+            continue;
+        }
+        const int top = row;
+        while (row < rowCount() && selected[size_t(row)])
+            ++row;
+        runs.append(QItemSelectionRange(m_model->index(top, 0), m_model->index(row - 1, ColumnCount - 1)));
+    }
+    if (runs.isEmpty())
+        return;
+    QItemSelectionModel *selection = m_table->selectionModel();
+    selection->select(runs, QItemSelectionModel::Select);
+    // An empty selection after it settles the runs into the model's ranges:
+    // as its current selection they would be copied whole for every row
+    // header that is painted.
+    selection->select(QItemSelection(), QItemSelectionModel::Select);
 }
 
 bool RecordingsTableWidgetManager::eventFilter(QObject *watched, QEvent *event)

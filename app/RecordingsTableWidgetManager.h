@@ -126,6 +126,8 @@ private:
     void holdSorting(int rowsBefore);
     void onSortingTimer();
     int sortIndicatorAllowance() const;
+    /// Selects the rows of records by `RecordingsTableModel::recordIdAt`.
+    void selectRecordIds(const std::vector<int> &ids);
 
     QTableView *const m_table;
     RecordingsTableModel *const m_model;

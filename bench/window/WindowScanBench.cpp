@@ -6,8 +6,10 @@
 // selecting every row (with what the window does on a selection change),
 // 400 re-read recordings arriving one by one into a table sorted by Notes,
 // and typing into the quick search. Prints each figure next to its goal.
+// With --keystrokes only one scan runs, the table is sorted by Notes and the
+// quick search is typed into ROUNDS times: each keystroke's median.
 //
-// Usage: window_bench [--recordings=N] [--work-dir=DIR] [--max-gap-goal=MS]
+// Usage: window_bench [--recordings=N] [--work-dir=DIR] [--max-gap-goal=MS] [--keystrokes[=ROUNDS]]
 #include "CatalogMetaTypes.h"
 #include "DemoCatalog.h"
 #include "DemoPlan.h"
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -209,6 +212,8 @@ struct TableFigures {
     int searchRows = -1;
 };
 
+std::vector<qint64> typeSearches(MainWindow &window, GapMeter &gaps, TableFigures &figures);
+
 TableFigures tableOperations(MainWindow &window)
 {
     TableFigures figures;
@@ -251,19 +256,88 @@ TableFigures tableOperations(MainWindow &window)
     gaps.stop();
     figures.rereadWorstGapMs = gaps.maximum();
 
-    if (auto *search = window.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"))) {
-        figures.keystrokeWorstMs = 0;
-        for (const QString &text : {QStringLiteral("5"), QStringLiteral("55"), QStringLiteral("555"),
-                 QStringLiteral("5551"), QStringLiteral("555"), QStringLiteral(""), QStringLiteral("l"),
-                 QStringLiteral("li"), QStringLiteral("")}) {
-            figures.keystrokeWorstMs = std::max(figures.keystrokeWorstMs, timed(gaps, [search, &text] {
-                search->setText(text);
-            }));
-            if (text == QLatin1String("5551"))
-                figures.searchRows = window.table().rowCount();
-        }
-    }
+    typeSearches(window, gaps, figures);
     return figures;
+}
+
+/// The texts typed into the quick search, one keystroke each, from an empty
+/// box back to an empty box twice.
+const QStringList &keystrokes()
+{
+    static const QStringList texts = {QStringLiteral("5"), QStringLiteral("55"), QStringLiteral("555"),
+        QStringLiteral("5551"), QStringLiteral("555"), QStringLiteral(""), QStringLiteral("l"), QStringLiteral("li"),
+        QStringLiteral("")};
+    return texts;
+}
+
+/// Types `keystrokes()` once; returns each keystroke's duration, or nothing
+/// when the window has no quick search.
+std::vector<qint64> typeSearches(MainWindow &window, GapMeter &gaps, TableFigures &figures)
+{
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    if (!search)
+        return {};
+    std::vector<qint64> durations;
+    figures.keystrokeWorstMs = std::max<qint64>(figures.keystrokeWorstMs, 0);
+    for (const QString &text : keystrokes()) {
+        durations.push_back(timed(gaps, [search, &text] { search->setText(text); }));
+        figures.keystrokeWorstMs = std::max(figures.keystrokeWorstMs, durations.back());
+        if (text == QLatin1String("5551"))
+            figures.searchRows = window.table().rowCount();
+    }
+    return durations;
+}
+
+/// One scan, the table sorted by Notes, then `rounds` times the keystrokes:
+/// the median of each keystroke and the memory meanwhile.
+int keystrokesOnly(MainWindow &window, int recordings, int rounds)
+{
+    const ScanFigures scan = scanOnce(window, recordings);
+    waitForSorting(window);
+    window.table().table()->horizontalHeader()->setSortIndicator(8, Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    GapMeter gaps;
+    TableFigures figures;
+    std::vector<std::vector<qint64>> byKeystroke(size_t(keystrokes().size()));
+    // A profiler attached from here on sees the typing alone.
+    std::printf("typing, pid %lld\n", (long long)QCoreApplication::applicationPid());
+    std::fflush(stdout);
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<qint64> durations = typeSearches(window, gaps, figures);
+        for (size_t i = 0; i < durations.size(); ++i)
+            byKeystroke[i].push_back(durations[i]);
+    }
+    std::printf("rows %d, resident memory after the scan %ld MiB, after typing %ld MiB, peak %ld MiB\n", scan.rows,
+        scan.residentMiB, statusKiB("VmRSS") / 1024, statusKiB("VmHWM") / 1024);
+    std::printf("%-10s %10s %10s  (%d rounds)\n", "text", "median ms", "worst ms", rounds);
+    for (size_t i = 0; i < byKeystroke.size(); ++i) {
+        std::vector<qint64> &times = byKeystroke[i];
+        if (times.empty())
+            continue;
+        std::sort(times.begin(), times.end());
+        const QString &text = keystrokes().at(qsizetype(i));
+        std::printf("%-10s %10lld %10lld\n", text.isEmpty() ? "(cleared)" : qPrintable(QLatin1Char('"') + text + QLatin1Char('"')),
+            (long long)times[times.size() / 2], (long long)times.back());
+    }
+    std::printf("rows listed for \"5551\": %d\n", figures.searchRows);
+    // The same with a tenth of the rows selected, as a shift-click leaves them.
+    QTableView *view = window.table().table();
+    QAbstractItemModel *model = view->model();
+    view->selectionModel()->select(
+        QItemSelection(model->index(0, 0), model->index(model->rowCount() / 10, model->columnCount() - 1)),
+        QItemSelectionModel::Select);
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    for (const QString &text : {QStringLiteral("5"), QStringLiteral("")}) {
+        const qint64 ms = timed(gaps, [search, &text] { search->setText(text); });
+        figures.keystrokeWorstMs = std::max(figures.keystrokeWorstMs, ms);
+        std::printf("%-10s %10lld  with %d rows selected before, %zu after\n",
+            text.isEmpty() ? "(cleared)" : qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), (long long)ms,
+            recordings / 10 + 1, window.table().selectedRecords().size());
+    }
+    const bool met = figures.keystrokeWorstMs >= 0 && figures.keystrokeWorstMs <= 100;
+    std::printf("%s\n", met ? "keystroke goal met" : "KEYSTROKE GOAL NOT MET");
+    window.close();
+    return 0;
 }
 
 } // namespace
@@ -272,6 +346,7 @@ int main(int argc, char *argv[])
 {
     int recordings = 150000;
     qint64 maxGapGoal = -1;
+    int keystrokeRounds = 0;
     fs::path workDir = fs::temp_directory_path() / "tessmar-window-bench";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -281,6 +356,15 @@ int main(int argc, char *argv[])
             workDir = arg.substr(11);
         else if (arg.rfind("--max-gap-goal=", 0) == 0)
             maxGapGoal = std::stol(arg.substr(15));
+        else if (arg == "--keystrokes")
+            keystrokeRounds = 3;
+        else if (arg.rfind("--keystrokes=", 0) == 0)
+            keystrokeRounds = std::max(1, std::stoi(arg.substr(13)));
+        else {
+            std::printf("Usage: window_bench [--recordings=N] [--work-dir=DIR] [--max-gap-goal=MS] [--keystrokes[=ROUNDS]]\n"
+                        "  --keystrokes  one scan, then only the quick search, ROUNDS times (default 3)\n");
+            return arg == "--help" ? 0 : 2;
+        }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -302,6 +386,8 @@ int main(int argc, char *argv[])
     window.findChild<QComboBox *>("cmbRecordingsFolder")->setEditText(QString::fromStdString(root.string()));
     QCoreApplication::processEvents();
 
+    if (keystrokeRounds > 0)
+        return keystrokesOnly(window, recordings, keystrokeRounds);
     const ScanFigures cold = scanOnce(window, recordings);
     const ScanFigures warm = scanOnce(window, recordings);
     const long peakKiB = statusKiB("VmHWM");

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QStyle>
+#include <QSet>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QTableView>
@@ -625,6 +626,41 @@ private Q_SLOTS:
         QCOMPARE(m_manager->rowOf(records[1]->path), 2);
     }
 
+    void pathsAreFoundThroughGrowthRemovalsAndReuse()
+    {
+        // Enough records that the path index grows several times, and
+        // removals whose places later paths take again.
+        const auto record = [](int i) { return makeRecord(QStringLiteral("p%1").arg(i), kNoon.addSecs(i)); };
+        std::vector<RecordingInfoPtr> first;
+        for (int i = 0; i < 3000; ++i)
+            first.push_back(record(i));
+        QCOMPARE(m_manager->addRecordings(first), 3000);
+        for (int i = 0; i < 3000; i += 2)
+            QVERIFY(m_manager->removeRecording(first[size_t(i)]->path));
+        for (int round = 0; round < 2; ++round) {
+            std::vector<RecordingInfoPtr> again;
+            for (int i = 0; i < 4000; ++i)
+                again.push_back(record(i));
+            // The removed paths and the new ones come back, the others are refreshes.
+            QCOMPARE(m_manager->addRecordings(again), round == 0 ? 2500 : 0);
+        }
+        QCOMPARE(m_manager->recordCount(), 4000);
+        QSet<int> rows;
+        for (int i = 0; i < 4000; ++i) {
+            const int row = m_manager->rowOf(QStringLiteral("/rec/Line 1/20240305/p%1.au").arg(i));
+            QVERIFY2(row >= 0, qPrintable(QString::number(i)));
+            QCOMPARE(m_manager->recordAt(row)->notes, QStringLiteral("p%1").arg(i));
+            rows.insert(row);
+        }
+        QCOMPARE(rows.size(), 4000);
+        for (int i = 0; i < 4000; ++i)
+            QVERIFY(m_manager->removeRecording(QStringLiteral("/rec/Line 1/20240305/p%1.au").arg(i)));
+        QCOMPARE(m_manager->recordCount(), 0);
+        QCOMPARE(m_manager->rowOf(first[1]->path), -1);
+        QVERIFY(m_manager->addRecording(first[1]));
+        QCOMPARE(m_manager->rowOf(first[1]->path), 0);
+    }
+
     void quickSearchListsTheMatchingRows_data()
     {
         QTest::addColumn<QString>("text");
@@ -634,6 +670,8 @@ private Q_SLOTS:
         QTest::newRow("number as shown") << "(212) 555" << QStringList({"a"});
         QTest::newRow("caller name, other case") << "acme" << QStringList({"b"});
         QTest::newRow("dtmf") << "*72" << QStringList({"c"});
+        QTest::newRow("cid") << "(310) 555-1" << QStringList({"c"});
+        QTest::newRow("dtmf after a repeated number") << "8005550100" << QStringList({"b"});
         QTest::newRow("notes") << "CALLED BACK" << QStringList({"d"});
         QTest::newRow("line") << "line 7" << QStringList({"c"});
         QTest::newRow("non-ASCII, other case") << "MÜLLER" << QStringList({"b"});
@@ -641,6 +679,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << "zzz" << QStringList();
         QTest::newRow("not the path") << "rec/" << QStringList();
         QTest::newRow("not across fields") << "1acme" << QStringList();
+        QTest::newRow("not across records") << QStringLiteral("a\x1fline 1") << QStringList();
     }
     void quickSearchListsTheMatchingRows()
     {
@@ -649,10 +688,13 @@ private Q_SLOTS:
         auto a = makeRecord(QStringLiteral("a"));
         auto b = makeRecord(QStringLiteral("b"));
         b->number = QStringLiteral("1");
+        b->cid = b->number;
+        b->dtmf = QStringLiteral("8005550100");
         b->cidName = QStringLiteral("Acme Müller");
         auto c = makeRecord(QStringLiteral("c"));
         c->number.clear();
         c->dtmf = QStringLiteral("*725551234#");
+        c->cid = QStringLiteral("3105551212");
         c->lineName = QStringLiteral("Line 7");
         auto d = makeRecord(QStringLiteral("d"));
         d->number.clear();
@@ -687,6 +729,8 @@ private Q_SLOTS:
         selectRows(*m_table, 0, 5);
         setChecked(*m_table, 0, true); // n5
         m_manager->highlightRow(m_manager->rowOf(records[3]->path), true);
+        m_table->selectionModel()->setCurrentIndex(
+            m_table->model()->index(m_manager->rowOf(records[3]->path), 0), QItemSelectionModel::NoUpdate);
 
         // Narrowing letter by letter, then widening again: rows that were
         // hidden come back unselected.
@@ -702,6 +746,8 @@ private Q_SLOTS:
             QCOMPARE(int(m_manager->selectedRecords().size()), step.selected);
             for (int row = 1; row < step.rows; ++row)
                 QVERIFY(m_manager->recordAt(row - 1)->start > m_manager->recordAt(row)->start);
+            if (step.text == QLatin1String("smith"))
+                QCOMPARE(m_manager->currentRecord(), RecordingInfoPtr(step.selected ? records[3] : nullptr));
         }
         m_manager->setSearchText(QStringLiteral("smith"));
         QCOMPARE(m_manager->recordAt(m_manager->highlightedRow()), RecordingInfoPtr(records[3]));
@@ -724,6 +770,69 @@ private Q_SLOTS:
         QCOMPARE(m_manager->rowCount(), 4);
         QCOMPARE(m_manager->recordCount(), 8);
         QVERIFY(m_manager->rowOf(fresh->path) >= 0);
+    }
+
+    void quickSearchAgreesWithAPlainFilterAfterRefreshesAndRemovals()
+    {
+        // Enough rows that a narrowing search over a few of them ("r123" after
+        // "r12") searches those one by one, while a wide one reads all texts in one pass.
+        const QStringList names = {"Smith", "Jones", "Smythe", "Brown", "Meier", "Smithers", "Small", "Nash"};
+        std::vector<std::shared_ptr<RecordingInfo>> records;
+        for (int i = 0; i < 400; ++i) {
+            auto record = makeRecord(QStringLiteral("r%1").arg(i), kNoon.addSecs(i));
+            record->cidName = names.at(i % names.size());
+            records.push_back(record);
+        }
+        m_manager->addRecordings({records.begin(), records.end()});
+        const auto check = [&](const QString &text) {
+            m_manager->setSearchText(text);
+            QStringList expected;
+            for (const auto &record : records) {
+                for (const QString &field : {record->lineName, record->number, formatPhoneNumber(record->number),
+                         record->cidName, record->notes}) {
+                    if (field.contains(text, Qt::CaseInsensitive)) {
+                        expected << record->path;
+                        break;
+                    }
+                }
+            }
+            QStringList listed;
+            for (int row = 0; row < m_manager->rowCount(); ++row)
+                listed << m_manager->recordAt(row)->path;
+            expected.sort();
+            listed.sort();
+            QCOMPARE(listed, expected);
+        };
+        for (const QString &text : QStringList{"s", "sm", "smi", "smith", "", "r1", "r12", "r123", "", "zz", ""}) {
+            check(text);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Refreshed records leave their old texts behind until the corpus is
+        // compacted; neither the old texts nor removed records match.
+        for (int round = 0; round < 3; ++round) {
+            for (size_t i = 0; i < records.size(); i += 3) {
+                auto changed = std::make_shared<RecordingInfo>(*records[i]);
+                changed->cidName = names.at(qsizetype(i + size_t(round) * 5) % names.size());
+                QVERIFY(m_manager->updateRecording(changed));
+                records[i] = changed;
+            }
+            for (const QString &text : QStringList{"smith", "smi", "r12", "r123", "brown", "zz", ""}) {
+                check(text);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        std::vector<std::shared_ptr<RecordingInfo>> kept;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i % 2)
+                kept.push_back(records[i]);
+            else
+                QVERIFY(m_manager->removeRecording(records[i]->path));
+        }
+        records = kept;
+        for (const QString &text : QStringList{"s", "smit", "smithers", "r13", "r133", "l", ""})
+            check(text);
     }
 
     void autosizeFitsHeadersWithTheirSortArrowAndBoldCells()
