@@ -314,19 +314,29 @@ void ScanSession::removeListed(const QString &path)
     if (m_listedFolders.removeIf(holds) == 0)
         return;
     m_lastListedFolder.clear();
-    QStringList gone;
-    if (m_cache) {
-        gone = m_cache->removeStartingWith(below);
-    } else {
-        m_listed.removeIf([&](const QString &listed) {
-            if (!listed.startsWith(below))
-                return false;
-            gone.append(listed);
-            return true;
-        });
-    }
+    QStringList gone = m_cache ? m_cache->removeStartingWith(below) : QStringList();
+    m_listed.removeIf([&](const QString &listed) {
+        if (!listed.startsWith(below))
+            return false;
+        gone.append(listed);
+        return true;
+    });
     for (const QString &recording : gone)
         Q_EMIT recordingRemoved(recording);
+}
+
+void ScanSession::dropCache()
+{
+    if (!m_cache)
+        return;
+    // What was handed over stays listed: a folder that goes later takes
+    // these rows along too.
+    if (!m_listedFolders.isEmpty()) {
+        const RecordingsCache::Snapshot cached = m_cache->snapshot();
+        for (auto entry = cached.entries.cbegin(); entry != cached.entries.cend(); ++entry)
+            m_listed.insert(entry.key());
+    }
+    m_cache->clear();
 }
 
 void ScanSession::deliverForAWhile()

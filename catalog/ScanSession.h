@@ -113,6 +113,9 @@ public:
     void waitForArrivals(std::size_t count, std::chrono::milliseconds timeout);
 
     const std::shared_ptr<RecordingsCache> &cache() const { return m_cache; }
+    /// Empties the cache; a watch that runs still finds the recordings
+    /// below a folder that goes. Owner's thread.
+    void dropCache();
     /// The current scanner, for tests.
     AudioDirectoryScanner *scanner() const { return m_scanner.get(); }
 
@@ -161,8 +164,8 @@ private:
     std::size_t m_waitingFor = 0;
 
     /// While a scan may watch, the folders of the records handed over since
-    /// the start, so a removal is known to be a folder's; and without a
-    /// cache, which knows them already, the records' paths, so the
+    /// the start, so a removal is known to be a folder's; and the records'
+    /// paths the cache does not know (no cache, or dropped), so the
     /// recordings below a folder that goes go with it. Owner's thread.
     QSet<QString> m_listed;
     QSet<QString> m_listedFolders;

@@ -406,12 +406,12 @@ void MainWindow::on_dlgPreferences_settingsChanged()
 
 void MainWindow::on_actFileMode_triggered()
 {
-    m_feed->session().cache()->clear();
+    m_feed->session().dropCache();
 }
 
 void MainWindow::on_actDropCache_triggered()
 {
-    m_feed->session().cache()->clear();
+    m_feed->session().dropCache();
 }
 
 void MainWindow::on_actExit_triggered()

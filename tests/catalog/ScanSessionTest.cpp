@@ -304,8 +304,8 @@ TEST_P(LiveRowsTest, RecordingCreatedGrownFinishedAndDeletedAfterTheScan)
 
 /// A day's folder moved out of the tree, moved back in under another name,
 /// then deleted: with the watch on, its recordings' rows go, come and go
-/// (and out of the cache), whether the session keeps a cache or not; with
-/// the watch off, the table stays as scanned.
+/// (and out of the cache), whether the session keeps a cache or not, or
+/// dropped it after the scan; with the watch off, the table stays as scanned.
 TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
 {
     const bool watch = GetParam();
@@ -313,15 +313,21 @@ TEST_P(LiveRowsTest, FolderMovedOutMovedInAndDeletedAfterTheScan)
     writeFile(otherDay / "080000ua.au", recording("080000").audio(800, 0xFF).bytes());
     const fs::path away = m_dir.path() / "away";
     const fs::path back = m_root / "Line 1" / "20240111";
-    for (const qint64 cacheCapacity : { 1000, 0 }) {
-        SCOPED_TRACE(cacheCapacity);
+    struct Cache {
+        qint64 capacity;
+        bool dropped;
+    };
+    for (const Cache cache : { Cache { 1000, false }, Cache { 0, false }, Cache { 1000, true } }) {
+        SCOPED_TRACE(testing::Message() << "cache " << cache.capacity << (cache.dropped ? ", dropped" : ""));
         ScanSession::Options options = windowLike();
-        options.cacheCapacity = cacheCapacity;
+        options.cacheCapacity = cache.capacity;
         ScanSession session(options);
         session.setKeepWatching(watch);
         Received received(session);
         scan(session, received);
         ASSERT_TRUE(pumpUntil([&] { return received.rows.size() == 6; }));
+        if (cache.dropped)
+            session.dropCache();
         const auto below = [](const auto &paths, const fs::path &folder) {
             return std::count_if(paths.begin(), paths.end(),
                 [&](const QString &path) { return path.startsWith(q(folder) + '/'); });
