@@ -656,8 +656,8 @@ void tst_MainWindow::liveRowsFollowTheFolderAfterTheScan()
         return child<QTableView>(window, "the_table")->model()->index(row, column).data().toString();
     };
 
-    // The monitor sets up its watches on a thread of its own: a recording
-    // moved in shows once it does.
+    // The walk hands each folder to the monitor as it goes: a recording
+    // moved in shows once the walk has reached its folder.
     const std::filesystem::path probe = day / "235500ua.au";
     QVERIFY(QTest::qWaitFor([&] {
         testsupport::XavFixture().audio(800, 0xFF).writeTo(day.parent_path() / "probe.tmp");
