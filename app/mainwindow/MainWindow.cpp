@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <malloc.h>
-#include <algorithm>
 
 namespace {
 
@@ -326,11 +325,11 @@ void MainWindow::playRecording(const RecordingInfoPtr &record)
         m_feed->dropRowOfGoneRecording();
         return;
     }
-    const std::vector<RecordingInfoPtr> selected = m_table->selectedRecords();
-    const bool inSelection = std::any_of(selected.begin(), selected.end(),
-        [&record](const RecordingInfoPtr &candidate) { return candidate->path == record->path; });
-    if (inSelection)
-        m_table->highlightRow(m_table->rowOf(record->path), true);
+    // The mark goes on a row of the selection, or on a call in progress,
+    // which is played live but can never be selected.
+    const int row = m_table->rowOf(record->path);
+    if (row >= 0 && (m_table->isRowSelected(row) || record->inProgress))
+        m_table->highlightRow(row, true);
     m_feed->dropRowOfGoneRecording();
 }
 

@@ -298,6 +298,7 @@ void tst_MainWindow::doubleClickPlaysTheSelectedRow()
     QMetaObject::invokeMethod(table, "activated", Q_ARG(QModelIndex, table->model()->index(live, 1)));
     QCOMPARE(window.player().recording()->path, window.table().recordAt(live)->path);
     QVERIFY(!table->selectionModel()->isRowSelected(live));
+    QVERIFY(window.table().isRowHighlighted(live));
     QTRY_VERIFY(child<QLabel>(window.player(), "lblAudioPosition")->text().startsWith(QStringLiteral("LIVE ")));
 }
 
