@@ -7,21 +7,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
-#include <limits>
 #include <numeric>
-#include <string_view>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 const QColor kRed(255, 0, 0);
-constexpr char kFieldSeparator = '\x1f';
 constexpr quint64 kSignBit = quint64(1) << 63;
 
 QString directionText(const std::optional<direction_t> &direction)
@@ -164,42 +155,6 @@ quint8 directionKey(const RecordingInfo &record)
 int compareWholeTexts(const RecordingInfo &a, const RecordingInfo &b, int column)
 {
     return sortText(a, column).compare(sortText(b, column), Qt::CaseInsensitive);
-}
-
-/// The first place of `needle` in `text`, or null. The search text is short
-/// and the corpus is long and full of digits, where a general search skips
-/// little: this compares the needle's first and last bytes with sixteen
-/// places at once and the rest only where both agree.
-const char *findText(std::string_view text, std::string_view needle)
-{
-    const size_t length = needle.size();
-#if defined(__SSE2__)
-    constexpr size_t kBlock = 16;
-    size_t at = 0;
-    if (length >= 2) {
-        const __m128i first = _mm_set1_epi8(needle.front());
-        const __m128i last = _mm_set1_epi8(needle.back());
-        for (; at + length - 1 + kBlock <= text.size(); at += kBlock) {
-            const auto *starts = reinterpret_cast<const __m128i *>(text.data() + at);
-            const auto *ends = reinterpret_cast<const __m128i *>(text.data() + at + length - 1);
-            auto candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(
-                _mm_cmpeq_epi8(first, _mm_loadu_si128(starts)), _mm_cmpeq_epi8(last, _mm_loadu_si128(ends)))));
-            for (; candidates != 0; candidates &= candidates - 1) {
-                const char *place = text.data() + at + unsigned(__builtin_ctz(candidates));
-                if (std::memcmp(place + 1, needle.data() + 1, length - 2) == 0)
-                    return place;
-            }
-        }
-    }
-    text.remove_prefix(at);
-#endif
-    return static_cast<const char *>(memmem(text.data(), text.size(), needle.data(), length));
-}
-
-void appendFolded(std::string &corpus, const QString &text)
-{
-    corpus += text.toCaseFolded().toStdString();
-    corpus += kFieldSeparator;
 }
 
 } // namespace
@@ -390,7 +345,7 @@ void RecordingsTableModel::sort(int column, Qt::SortOrder order)
         std::reverse(items.begin(), items.end());
     for (size_t i = 0; i < items.size(); ++i)
         m_all[i] = items[i].id;
-    relayout(m_searchNeedle.empty() ? m_all : filtered(m_all), QAbstractItemModel::VerticalSortHint);
+    relayout(listed(m_all), QAbstractItemModel::VerticalSortHint);
 }
 
 void RecordingsTableModel::rankByWholeText(
@@ -491,126 +446,6 @@ void RecordingsTableModel::relayout(std::vector<int> rows, QAbstractItemModel::L
     Q_EMIT layoutChanged({}, hint);
 }
 
-void RecordingsTableModel::storeSearchText(int id)
-{
-    Entry &entry = m_entries[size_t(id)];
-    const RecordingInfo &record = *entry.record;
-    const size_t offset = m_searchCorpus.size();
-    appendFolded(m_searchCorpus, record.lineName);
-    // Numbers match as stored and as shown. The caller's number is often
-    // the caller ID or the dialled digits too: a repeat would match nothing
-    // more, so it is kept once.
-    const std::array<const QString *, 3> numbers = {&record.number, &record.dtmf, &record.cid};
-    for (auto number = numbers.begin(); number != numbers.end(); ++number) {
-        const auto same = [number](const QString *earlier) { return *earlier == **number; };
-        if ((*number)->isEmpty() || std::any_of(numbers.begin(), number, same))
-            continue;
-        appendFolded(m_searchCorpus, **number);
-        const QString shown = formatPhoneNumber(**number);
-        if (shown != **number)
-            appendFolded(m_searchCorpus, shown);
-    }
-    appendFolded(m_searchCorpus, record.cidName);
-    appendFolded(m_searchCorpus, record.notes);
-    entry.searchSpan = quint32(m_searchSpans.size());
-    m_searchSpans.push_back({quint32(offset), id});
-}
-
-void RecordingsTableModel::dropSearchText(int id)
-{
-    const size_t span = m_entries[size_t(id)].searchSpan;
-    m_searchGarbage += searchSpanEnd(span) - m_searchSpans[span].offset;
-    m_searchSpans[span].id = -1;
-}
-
-size_t RecordingsTableModel::searchSpanEnd(size_t span) const
-{
-    return span + 1 < m_searchSpans.size() ? m_searchSpans[span + 1].offset : m_searchCorpus.size();
-}
-
-bool RecordingsTableModel::matches(const Entry &entry) const
-{
-    if (m_searchNeedle.empty())
-        return true;
-    const size_t offset = m_searchSpans[entry.searchSpan].offset;
-    return findText(std::string_view(m_searchCorpus).substr(offset, searchSpanEnd(entry.searchSpan) - offset),
-               m_searchNeedle)
-        != nullptr;
-}
-
-std::vector<bool> RecordingsTableModel::matchingIds() const
-{
-    std::vector<bool> found(m_entries.size(), false);
-    const std::string_view corpus(m_searchCorpus);
-    const size_t length = m_searchNeedle.size();
-    size_t span = 0;
-    size_t from = 0;
-    while (from + length <= corpus.size()) {
-        const char *hit = findText(corpus.substr(from), m_searchNeedle);
-        if (!hit)
-            break;
-        const size_t at = size_t(hit - corpus.data());
-        while (span + 1 < m_searchSpans.size() && m_searchSpans[span + 1].offset <= at)
-            ++span;
-        const size_t end = searchSpanEnd(span);
-        if (at + length > end) {
-            // The text runs on into the next record's: no match for either here.
-            from = at + 1;
-            continue;
-        }
-        if (m_searchSpans[span].id >= 0)
-            found[size_t(m_searchSpans[span].id)] = true;
-        // One match is enough: go on with the next record.
-        from = end;
-    }
-    return found;
-}
-
-std::vector<int> RecordingsTableModel::filtered(const std::vector<int> &candidates) const
-{
-    std::vector<int> rows;
-    // A few rows are searched one by one; many are found by one pass over
-    // the corpus in memory order, which costs a search per match rather
-    // than one per row, and reads no row's entry.
-    constexpr size_t kRowsPerPass = 8;
-    if (candidates.size() * kRowsPerPass < size_t(recordCount())) {
-        for (const int id : candidates) {
-            if (matches(m_entries[size_t(id)]))
-                rows.push_back(id);
-        }
-        return rows;
-    }
-    const std::vector<bool> found = matchingIds();
-    for (const int id : candidates) {
-        if (found[size_t(id)])
-            rows.push_back(id);
-    }
-    return rows;
-}
-
-void RecordingsTableModel::compactSearchText()
-{
-    // Refreshed records leave their old text behind; drop it once it is half the corpus.
-    if (m_searchGarbage * 2 < m_searchCorpus.size() && m_searchCorpus.size() < std::numeric_limits<quint32>::max() / 2)
-        return;
-    std::string compact;
-    compact.reserve(m_searchCorpus.size() - m_searchGarbage);
-    std::vector<SearchSpan> spans;
-    spans.reserve(m_pathCount);
-    for (size_t span = 0; span < m_searchSpans.size(); ++span) {
-        const int id = m_searchSpans[span].id;
-        if (id < 0)
-            continue;
-        m_entries[size_t(id)].searchSpan = quint32(spans.size());
-        spans.push_back({quint32(compact.size()), id});
-        const size_t offset = m_searchSpans[span].offset;
-        compact.append(m_searchCorpus, offset, searchSpanEnd(span) - offset);
-    }
-    m_searchCorpus = std::move(compact);
-    m_searchSpans = std::move(spans);
-    m_searchGarbage = 0;
-}
-
 int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fresh)
 {
     std::vector<int> listed;
@@ -631,10 +466,10 @@ int RecordingsTableModel::appendRecords(const std::vector<RecordingInfoPtr> &fre
         entry = Entry{record, record->start.orderKey()};
         entry.inProgress = record->inProgress;
         storeSortKeys(entry);
-        storeSearchText(id);
-        insertPath(record->path, id);
+        m_search.store(id, *record);
+        m_paths.insert(record->path, id);
         m_all.push_back(id);
-        if (matches(entry))
+        if (m_search.matches(id))
             listed.push_back(id);
         ++added;
     }
@@ -654,10 +489,9 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
 {
     if (!record)
         return false;
-    const size_t slot = pathSlotOf(record->path);
-    if (slot == kNoSlot)
+    const int id = idOf(record->path);
+    if (id < 0)
         return false;
-    const int id = m_pathSlots[slot].id;
     Entry &entry = m_entries[size_t(id)];
     if (entry.record == record || *entry.record == *record)
         return true;
@@ -665,12 +499,10 @@ bool RecordingsTableModel::updateRecord(const RecordingInfoPtr &record)
     entry.startKey = record->start.orderKey();
     entry.inProgress = record->inProgress;
     storeSortKeys(entry);
-    dropSearchText(id);
-    storeSearchText(id);
-    compactSearchText();
+    m_search.store(id, *record);
 
     const bool listed = m_rowOfId[size_t(id)] >= 0;
-    const bool wanted = matches(entry);
+    const bool wanted = m_search.matches(id);
     if (listed && !wanted)
         removeListedRow(id);
     else if (!listed && wanted)
@@ -712,22 +544,17 @@ void RecordingsTableModel::removeListedRow(int id)
 
 bool RecordingsTableModel::removeRecord(const QString &path)
 {
-    const size_t slot = pathSlotOf(path);
-    if (slot == kNoSlot)
+    const int id = m_paths.erase(path, pathOfId());
+    if (id < 0)
         return false;
-    const int id = m_pathSlots[slot].id;
     if (m_rowOfId[size_t(id)] >= 0)
         removeListedRow(id);
     m_all.erase(std::find(m_all.begin(), m_all.end(), id));
     if (m_markedId == id)
         m_markedId = -1;
-    dropSearchText(id);
+    m_search.drop(id);
     m_entries[size_t(id)] = Entry{};
     m_freeIds.push_back(id);
-    m_pathSlots[slot].id = kRemovedSlot;
-    --m_pathCount;
-    ++m_removedPathSlots;
-    compactSearchText();
     return true;
 }
 
@@ -736,15 +563,11 @@ void RecordingsTableModel::clear()
     beginResetModel();
     m_entries.clear();
     m_freeIds.clear();
-    m_pathSlots = {};
-    m_pathCount = 0;
-    m_removedPathSlots = 0;
+    m_paths.clear();
     m_all.clear();
     m_rows.clear();
     m_rowOfId.clear();
-    m_searchCorpus.clear();
-    m_searchSpans.clear();
-    m_searchGarbage = 0;
+    m_search.clear();
     m_markedId = -1;
     m_sorted = false;
     endResetModel();
@@ -759,55 +582,18 @@ RecordingInfoPtr RecordingsTableModel::recordAt(int row) const
 
 int RecordingsTableModel::rowOf(const QString &path) const
 {
-    const size_t slot = pathSlotOf(path);
-    return slot == kNoSlot ? -1 : m_rowOfId[size_t(m_pathSlots[slot].id)];
+    const int id = idOf(path);
+    return id < 0 ? -1 : m_rowOfId[size_t(id)];
 }
 
-size_t RecordingsTableModel::pathSlotOf(const QString &path) const
+int RecordingsTableModel::idOf(const QString &path) const
 {
-    if (m_pathSlots.empty())
-        return kNoSlot;
-    const auto hash = quint32(qHash(path));
-    const size_t mask = m_pathSlots.size() - 1;
-    // At least half the slots are empty: the probe ends.
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const PathSlot &at = m_pathSlots[slot];
-        if (at.id == kEmptySlot)
-            return kNoSlot;
-        if (at.id >= 0 && at.hash == hash && m_entries[size_t(at.id)].record->path == path)
-            return slot;
-    }
+    return m_paths.find(path, pathOfId());
 }
 
-void RecordingsTableModel::insertPath(const QString &path, int id)
+std::vector<int> RecordingsTableModel::listed(const std::vector<int> &order) const
 {
-    if ((m_pathCount + m_removedPathSlots + 1) * 2 > m_pathSlots.size())
-        resizePathSlots(std::max<size_t>(16, std::bit_ceil((m_pathCount + 1) * 2)));
-    const auto hash = quint32(qHash(path));
-    const size_t mask = m_pathSlots.size() - 1;
-    size_t slot = hash & mask;
-    while (m_pathSlots[slot].id >= 0)
-        slot = (slot + 1) & mask;
-    if (m_pathSlots[slot].id == kRemovedSlot)
-        --m_removedPathSlots;
-    m_pathSlots[slot] = {hash, id};
-    ++m_pathCount;
-}
-
-void RecordingsTableModel::resizePathSlots(size_t slots)
-{
-    // The slots keep enough of the hash to find their new places without the paths.
-    const std::vector<PathSlot> old = std::exchange(m_pathSlots, std::vector<PathSlot>(slots));
-    m_removedPathSlots = 0;
-    const size_t mask = slots - 1;
-    for (const PathSlot &entry : old) {
-        if (entry.id < 0)
-            continue;
-        size_t slot = entry.hash & mask;
-        while (m_pathSlots[slot].id != kEmptySlot)
-            slot = (slot + 1) & mask;
-        m_pathSlots[slot] = entry;
-    }
+    return m_search.isSearching() ? m_search.filtered(order) : order;
 }
 
 int RecordingsTableModel::rowOfRecordId(int id) const
@@ -872,17 +658,12 @@ int RecordingsTableModel::markedRow() const
 
 void RecordingsTableModel::setSearchText(const QString &text)
 {
-    std::string needle = text.toCaseFolded().toStdString();
     m_searchText = text;
-    if (needle == m_searchNeedle)
+    const QuickSearchTexts::Change change = m_search.setSearchText(text);
+    if (change == QuickSearchTexts::Change::None)
         return;
-    // A longer text that contains the previous one can only narrow the rows.
-    const bool narrowing = !m_searchNeedle.empty() && needle.find(m_searchNeedle) != std::string::npos;
-    m_searchNeedle = std::move(needle);
     // Only rows come and go, the columns stay: with this hint a selection is
     // kept as one index per row rather than one per cell.
-    if (m_searchNeedle.empty())
-        relayout(m_all, QAbstractItemModel::VerticalSortHint);
-    else
-        relayout(filtered(narrowing ? m_rows : m_all), QAbstractItemModel::VerticalSortHint);
+    relayout(change == QuickSearchTexts::Change::Narrower ? m_search.filtered(m_rows) : listed(m_all),
+        QAbstractItemModel::VerticalSortHint);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "QuickSearchTexts.h"
 #include "RecordingInfo.h"
+#include "RecordingPathIndex.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -10,7 +12,6 @@
 #include <QStringList>
 
 #include <array>
-#include <string>
 #include <vector>
 
 /// The recordings table's columns by logical index.
@@ -32,7 +33,7 @@ struct RecordingsTableColumns {
 /// The recordings as a table: one row per shared record, no per-cell
 /// objects. Texts are made when asked for; what sorting and searching need
 /// is computed once per record. The rows are the records that match the
-/// quick search, in the current sort order; records keep a fixed slot, so a
+/// quick search, in the current sort order; records keep a fixed id, so a
 /// path finds its row in constant time however the rows move.
 /// User-interface thread only.
 class RecordingsTableModel : public QAbstractTableModel, public RecordingsTableColumns {
@@ -67,9 +68,9 @@ public:
     void suspendSorting() { m_sorted = false; }
     bool isSorted() const { return m_sorted; }
 
-    bool contains(const QString &path) const { return pathSlotOf(path) != kNoSlot; }
+    bool contains(const QString &path) const { return idOf(path) >= 0; }
     /// Every record, whether the quick search shows it or not.
-    int recordCount() const { return int(m_pathCount); }
+    int recordCount() const { return int(m_paths.size()); }
     RecordingInfoPtr recordAt(int row) const;
     /// The row showing `path`, or -1.
     int rowOf(const QString &path) const;
@@ -106,27 +107,11 @@ private:
         /// By `kKeyedColumns`: the start of each text, case-folded, made when
         /// the record arrives so that a sort does not read the records.
         std::array<quint64, kKeyedColumns.size()> textKeys{};
-        quint32 searchSpan = 0; ///< index of its searchable text in `m_searchSpans`
         quint8 inexactKeys = 0; ///< bit per keyed column: equal keys leave the order to the texts
         quint8 directionKey = 0;
         bool checked = false;
         bool inProgress = false; ///< a copy: asking the record costs a memory access per row
     };
-    /// A record's searchable text in the corpus: it ends where the next one starts.
-    struct SearchSpan {
-        quint32 offset;
-        int id; ///< -1 for a text its record left behind
-    };
-    /// A record's id by its path: the slot holds the id and the low half of
-    /// the path's hash, the path stays in the record. A hash of strings would
-    /// keep a node of some 40 bytes per record besides.
-    struct PathSlot {
-        quint32 hash = 0;
-        int id = kEmptySlot;
-    };
-    static constexpr int kEmptySlot = -1;
-    static constexpr int kRemovedSlot = -2;
-    static constexpr size_t kNoSlot = size_t(-1);
     struct SortItem {
         quint64 key;
         int id;
@@ -134,21 +119,18 @@ private:
     };
 
     int idAt(int row) const { return m_rows[size_t(row)]; }
-    /// The slot of `path`, or `kNoSlot`.
-    size_t pathSlotOf(const QString &path) const;
-    /// Adds a path that has no slot yet.
-    void insertPath(const QString &path, int id);
-    void resizePathSlots(size_t slots);
-    void storeSearchText(int id);
-    /// Leaves the record's text in the corpus as garbage.
-    void dropSearchText(int id);
-    size_t searchSpanEnd(size_t span) const;
+    /// The id of the record of `path`, or -1.
+    int idOf(const QString &path) const;
+    /// Reads a record's path for the path index.
+    auto pathOfId() const
+    {
+        return [this](int id) -> const QString & { return m_entries[size_t(id)].record->path; };
+    }
     static void storeSortKeys(Entry &entry);
     /// The column's key of the entry: equal keys with `inexact` set compare their whole texts.
     SortItem sortItem(int id, int column) const;
     /// Replaces the keys of a run of equal keys by the rank of each whole text.
     void rankByWholeText(std::vector<SortItem>::iterator run, std::vector<SortItem>::iterator end, int column) const;
-    bool matches(const Entry &entry) const;
     bool lessThan(int left, int right) const;
     /// Rows the record lies before in `order`, by the current sort.
     size_t placeOf(const std::vector<int> &order, int id) const;
@@ -156,27 +138,20 @@ private:
     /// other persistent indexes on their records.
     void relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint);
     void renumber(size_t from, size_t to);
-    std::vector<int> filtered(const std::vector<int> &candidates) const;
-    /// By id: whether the record's text holds the search text, from one pass over the corpus.
-    std::vector<bool> matchingIds() const;
+    /// The ids of `order` the quick search lists.
+    std::vector<int> listed(const std::vector<int> &order) const;
     void moveRow(int id);
     void insertListedRow(int id);
     void removeListedRow(int id);
-    void compactSearchText();
 
     std::vector<Entry> m_entries;
     std::vector<int> m_freeIds;
-    std::vector<PathSlot> m_pathSlots; ///< open addressing, a power of two, at most half used
-    size_t m_pathCount = 0;
-    size_t m_removedPathSlots = 0;
+    RecordingPathIndex m_paths;
     std::vector<int> m_all; ///< every id, in display order
     std::vector<int> m_rows; ///< the listed ids, in display order
     std::vector<int> m_rowOfId; ///< -1 for a record not listed
-    std::string m_searchCorpus; ///< every record's searchable text, folded, UTF-8
-    std::vector<SearchSpan> m_searchSpans; ///< the texts in the corpus, in its order
-    size_t m_searchGarbage = 0;
+    QuickSearchTexts m_search;
     QString m_searchText;
-    std::string m_searchNeedle;
 
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
