@@ -136,10 +136,7 @@ void AudioDirectoryXMLScanner::rereadCatalog(const std::string &path)
     if (slash != std::string::npos && !acceptDirectory(path.substr(0, slash)))
         return;
     const auto claim = claimCatalog(path);
-    std::vector<RecordingInfoPtr> records;
-    collectCatalog(path, currentContext(), records);
-    if (!isStopRequested())
-        emitRecordings(records);
+    readCatalogFile(path);
 }
 
 void AudioDirectoryXMLScanner::processCatalogFiles(const dirmonitor::pathList &paths)
@@ -198,7 +195,8 @@ void AudioDirectoryXMLScanner::readCatalogFile(const std::string &path)
 {
     std::vector<RecordingInfoPtr> records;
     collectCatalog(path, currentContext(), records);
-    emitRecordings(records);
+    if (!isStopRequested())
+        emitRecordings(records);
 }
 
 void AudioDirectoryXMLScanner::collectCatalog(
